@@ -1,0 +1,158 @@
+#include "plugin/AmbyControlProcessor.h"
+
+#include "sync/AmpSync.h"
+#include "thr/ThrPort.h"
+
+#if __has_include("editor/AmbyControlEditor.h")
+ #include "editor/AmbyControlEditor.h"
+ #define AMBY_HAS_EDITOR 1
+#endif
+
+namespace
+{
+const juce::Identifier stateVersionId { "stateVersion" };
+const juce::Identifier accentHueId { "accentHue" };
+const juce::Identifier ampSyncedId { "ampSynced" };
+const juce::Identifier soundNameId { "soundName" };
+
+juce::var randomHue()
+{
+    return juce::Random::getSystemRandom().nextInt (360) / 360.0;
+}
+} // namespace
+
+AmbyControlProcessor::AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port)
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMETERS", ambyc::createParameterLayout())
+{
+    auto state = parameters.state;
+    takeAccentHue (state, {});
+    state.setProperty (stateVersionId, 1, nullptr);
+
+    sync = std::make_unique<AmpSync> (parameters, std::move (port));
+    sync->start();
+}
+
+AmbyControlProcessor::~AmbyControlProcessor()
+{
+    sync.reset();   // stops the link and releases the amplifier before the parameters go
+}
+
+const juce::String AmbyControlProcessor::getName() const
+{
+    return "Amby Control";
+}
+
+bool AmbyControlProcessor::isBusesLayoutSupported (BusesLayout const& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void AmbyControlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+
+    for (int ch = numIn; ch < numOut && ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (! scopeEnabled.load (std::memory_order_relaxed) || numSamples <= 0)
+        return;
+
+    const int divisor = std::max (1, numOut);
+    const int channels = std::min (buffer.getNumChannels(), divisor);
+    const float scale = 1.0f / (float) divisor;
+    const auto written = scopeWritten.load (std::memory_order_relaxed);
+
+    // The ring is filled in at most two runs (before and after the wrap), channel by channel.
+    int done = 0;
+    while (done < numSamples)
+    {
+        const int pos = (int) ((written + (uint32_t) done) % (uint32_t) scopeRingSize);
+        const int run = std::min (numSamples - done, scopeRingSize - pos);
+        float* dest = scopeRing.data() + pos;
+
+        if (channels == 0)
+            juce::FloatVectorOperations::clear (dest, run);
+        else
+        {
+            juce::FloatVectorOperations::copyWithMultiply (dest, buffer.getReadPointer (0, done), scale, run);
+            for (int ch = 1; ch < channels; ++ch)
+                juce::FloatVectorOperations::addWithMultiply (dest, buffer.getReadPointer (ch, done), scale, run);
+        }
+        done += run;
+    }
+
+    scopeWritten.fetch_add ((uint32_t) numSamples, std::memory_order_release);
+}
+
+juce::AudioProcessorEditor* AmbyControlProcessor::createEditor()
+{
+   #if AMBY_HAS_EDITOR
+    return new AmbyControlEditor (*this);
+   #else
+    return new juce::GenericAudioProcessorEditor (*this);
+   #endif
+}
+
+void AmbyControlProcessor::takeAccentHue (juce::ValueTree& tree, juce::ValueTree const& fallback)
+{
+    if (! tree.hasProperty (accentHueId))
+        tree.setProperty (accentHueId, fallback.hasProperty (accentHueId) ? fallback[accentHueId] : randomHue(), nullptr);
+
+    accentHue.store (juce::jlimit (0.0f, 1.0f, (float) (double) tree[accentHueId]));
+}
+
+void AmbyControlProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto copy = parameters.copyState();
+    const auto saved = sync->savedState();
+    copy.setProperty (ampSyncedId, saved.ampSynced, nullptr);
+    copy.setProperty (soundNameId, saved.soundName, nullptr);
+
+    if (auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void AmbyControlProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    // The tree must carry the state tree's own type, whatever case the file used.
+    if (tree.getType() != parameters.state.getType())
+    {
+        juce::ValueTree renamed (parameters.state.getType());
+        renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
+        tree = renamed;
+    }
+
+    takeAccentHue (tree, parameters.state);
+    tree.setProperty (stateVersionId, 1, nullptr);
+
+    const bool ampSynced = tree.hasProperty (ampSyncedId) && (bool) tree[ampSyncedId];
+    const auto soundName = tree[soundNameId].toString();
+    tree.removeProperty (ampSyncedId, nullptr);
+    tree.removeProperty (soundNameId, nullptr);
+
+    sync->restoreProject (tree, ampSynced, soundName);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new AmbyControlProcessor();
+}

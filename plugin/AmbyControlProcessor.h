@@ -1,0 +1,66 @@
+#pragma once
+// The audio processor the host loads: pass-through audio, the 36 parameters, the saved project
+// state, the instance's accent hue and the scope ring. It owns the sync engine.
+
+#include "plugin/ParameterLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace thr { class ThrPort; }
+class AmpSync;
+
+class AmbyControlProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int scopeRingSize = 8192;
+
+    /** port: the amplifier's port; null means the USB port. Tests and the demo pass a simulated amp. */
+    explicit AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port = nullptr);
+    ~AmbyControlProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (BusesLayout const& layouts) const override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, juce::String const&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The sync engine; lives from construction to destruction. */
+    AmpSync& getSync() noexcept { return *sync; }
+
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<float> accentHue { 0.0f };
+    std::array<float, scopeRingSize> scopeRing {};
+    std::atomic<uint32_t> scopeWritten { 0 };
+    std::atomic<bool> scopeEnabled { false };
+
+private:
+    /** Gives the tree an "accentHue" if it has none, then loads it into accentHue. */
+    void takeAccentHue (juce::ValueTree& tree, juce::ValueTree const& fallback);
+
+    std::unique_ptr<AmpSync> sync;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbyControlProcessor)
+};
