@@ -1,0 +1,85 @@
+#pragma once
+// Helpers shared by the widget and editor tests: pixel probing with a tolerance, artefact output,
+// synthesised mouse events and message-loop pumping.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
+
+namespace lookprobe
+{
+/** True when every channel of a and b differs by at most tolerance. */
+inline bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
+{
+    return std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance
+        && std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+        && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+        && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+}
+
+inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected,
+                                           int tolerance = 2)
+{
+    const auto actual = image.getPixelAt (x, y);
+    if (near (actual, expected, tolerance))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.toDisplayString (true)
+                                         << ", expected " << expected.toDisplayString (true);
+}
+
+/** An opaque canvas of the given colour. */
+inline juce::Image canvas (int w, int h, juce::Colour fill)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    g.fillAll (fill);
+    return image;
+}
+
+/** Renders a component at the given scale onto an opaque background. */
+inline juce::Image snapshot (juce::Component& c, float scale = 1.0f, juce::Colour under = juce::Colours::black)
+{
+    const auto w = juce::roundToInt ((float) c.getWidth() * scale);
+    const auto h = juce::roundToInt ((float) c.getHeight() * scale);
+    auto image = canvas (juce::jmax (1, w), juce::jmax (1, h), under);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+inline juce::File artefactDir()
+{
+   #ifdef AMBY_ARTEFACT_DIR
+    juce::File dir (AMBY_ARTEFACT_DIR);
+   #else
+    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("amby-artefacts");
+   #endif
+    dir.createDirectory();
+    return dir;
+}
+
+/** Writes a PNG into the artefact folder for a person to look at; never fails a test. */
+inline void saveArtefact (const juce::Image& image, const juce::String& name)
+{
+    auto file = artefactDir().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** A mouse event at pos (local to target) from the main mouse source. */
+inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> pos, int clicks = 1,
+                                 juce::ModifierKeys mods = {})
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &target, &target, now, pos, now, clicks, false);
+}
+
+inline void pump (int ms = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+} // namespace lookprobe
