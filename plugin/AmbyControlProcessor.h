@@ -3,6 +3,7 @@
 // state, the instance's accent hue and the scope ring. It owns the sync engine.
 
 #include "plugin/ParameterLayout.h"
+#include "thr/ThrPort.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <memory>
 
-namespace thr { class ThrPort; }
 class AmpSync;
 
 class AmbyControlProcessor : public juce::AudioProcessor

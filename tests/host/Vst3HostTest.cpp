@@ -108,7 +108,6 @@ TEST (Vst3Host, StateRoundTripThroughTheHostInterface)
     juce::MemoryBlock chunk;
     p.instance->getStateInformation (chunk);
     ASSERT_GT (chunk.getSize(), 0u);
-    EXPECT_TRUE (chunk.toString().contains ("accentHue"));
 
     gain->setValueNotifyingHost (0.1f);
     amp->setValueNotifyingHost (0.0f);

@@ -1,0 +1,121 @@
+// The host parameters built from the slot table: kinds, ranges, defaults, choices and value texts.
+
+#include "plugin/AmbyControlProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ProcessorFixture : ::testing::Test
+{
+    AmbyControlProcessor processor;
+
+    juce::RangedAudioParameter& param (const char* id)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
+        return *p;
+    }
+};
+} // namespace
+
+using ParameterLayout = ProcessorFixture;
+
+TEST_F (ParameterLayout, ParametersFollowTheSlotTableInOrder)
+{
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (params.size(), ambyc::numSlots);
+    for (int i = 0; i < ambyc::numSlots; ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), ambyc::slots[(size_t) i].id);
+        EXPECT_EQ (p->getName (100), ambyc::slots[(size_t) i].name);
+        EXPECT_EQ (p->getParameterIndex(), i);
+        EXPECT_EQ (p->getVersionHint(), 1);
+    }
+}
+
+TEST_F (ParameterLayout, KindsRangesAndDefaults)
+{
+    struct Case { const char* id; int numSteps; const char* defaultText; const char* label; };
+    const Case cases[] {
+        { "preset",        6,  "\xe2\x80\x94",  "" },
+        { "ampModel",      24, "Modern Clean",  "" },
+        { "cabinet",       17, "British 4x12",  "" },
+        { "fxType",        4,  "Chorus",        "" },
+        { "echoType",      2,  "Tape Echo",     "" },
+        { "reverbType",    4,  "Spring",        "" },
+        { "compOn",        2,  "Off",           "" },
+        { "gain",          0,  "50",            "" },
+        { "gateThreshold", 0,  "-60.0 dB",      "dB" },
+    };
+    for (auto const& c : cases)
+    {
+        auto& p = param (c.id);
+        if (c.numSteps > 0)
+        {
+            EXPECT_EQ (p.getNumSteps(), c.numSteps) << c.id;
+        }
+        EXPECT_EQ (p.getText (p.getDefaultValue(), 100), juce::String::fromUTF8 (c.defaultText)) << c.id;
+        EXPECT_EQ (p.getLabel(), c.label) << c.id;
+    }
+
+    EXPECT_EQ (param ("gain").getNormalisableRange().start, 0.0f);
+    EXPECT_EQ (param ("gain").getNormalisableRange().end, 1.0f);
+    EXPECT_EQ (param ("gateThreshold").getNormalisableRange().start, -96.0f);
+    EXPECT_EQ (param ("gateThreshold").getNormalisableRange().end, 0.0f);
+}
+
+TEST_F (ParameterLayout, ChoiceTexts)
+{
+    auto& amp = param ("ampModel");
+    auto textOf = [] (juce::RangedAudioParameter& p, int index) { return p.getText (p.convertTo0to1 ((float) index), 100); };
+
+    struct Case { const char* id; int index; const char* text; };
+    const Case cases[] {
+        { "ampModel", 0, "Modern Clean" },    { "ampModel", 7, "Modern Flat" },
+        { "ampModel", 8, "Boutique Clean" },  { "ampModel", 9, "Boutique Crunch" },
+        { "ampModel", 23, "Classic Flat" },   { "ampModel", 19, "Classic Hi Gain" },
+        { "cabinet", 16, "Bypass" },          { "cabinet", 11, "Yamaha 2x12" },
+        { "preset", 5, "5" },                 { "fxType", 3, "Tremolo" },
+        { "echoType", 1, "Digital Delay" },   { "reverbType", 2, "Plate" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ (textOf (param (c.id), c.index), c.text) << c.id << " " << c.index;
+
+    EXPECT_EQ (amp.convertFrom0to1 (amp.getValueForText ("Classic Lead")), 18.0f);
+}
+
+TEST_F (ParameterLayout, LevelTexts)
+{
+    auto& gain = param ("gain");
+    struct Case { float value; const char* text; };
+    const Case cases[] { { 0.29f, "29" }, { 0.5f, "50" }, { 1.0f, "100" }, { 0.0f, "0" }, { 0.999f, "99" }, { 0.07f, "7" } };
+    for (auto const& c : cases)
+        EXPECT_EQ (gain.getText (c.value, 100), c.text) << c.value;
+
+    EXPECT_EQ (ambyc::levelText (1.7f), "100");
+    EXPECT_EQ (ambyc::levelText (-0.3f), "0");
+    EXPECT_EQ (ambyc::levelText (std::numeric_limits<float>::quiet_NaN()), "0");
+
+    struct Parse { const char* text; float value; };
+    const Parse parses[] { { "75", 0.75f }, { "75%", 0.75f }, { " 12.5", 0.125f }, { "loud", 0.0f }, { "", 0.0f } };
+    for (auto const& p : parses)
+        EXPECT_FLOAT_EQ (gain.getValueForText (p.text), p.value) << p.text;
+
+    // Out-of-range text is clamped by the parameter's range, not by the parser.
+    EXPECT_FLOAT_EQ (ambyc::levelFromText ("250"), 2.5f);
+    EXPECT_FLOAT_EQ (gain.convertTo0to1 (ambyc::levelFromText ("250")), 1.0f);
+}
+
+TEST_F (ParameterLayout, DecibelTexts)
+{
+    auto& threshold = param ("gateThreshold");
+    EXPECT_EQ (threshold.getText (threshold.convertTo0to1 (-60.0f), 100), "-60.0 dB");
+    EXPECT_EQ (threshold.getText (threshold.convertTo0to1 (-42.5f), 100), "-42.5 dB");
+    EXPECT_EQ (threshold.getText (threshold.convertTo0to1 (0.0f), 100), "0.0 dB");
+    EXPECT_FLOAT_EQ (threshold.convertFrom0to1 (threshold.getValueForText ("-42.5 dB")), -42.5f);
+    EXPECT_FLOAT_EQ (threshold.convertFrom0to1 (threshold.getValueForText ("-7")), -7.0f);
+    EXPECT_FLOAT_EQ (ambyc::decibelFromText ("-42.5 dB"), -42.5f);
+}

@@ -1,0 +1,268 @@
+// The processor: bus layouts, pass-through audio with the scope ring, and the saved project state.
+
+#include "plugin/AmbyControlProcessor.h"
+#include "sync/AmpSync.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+juce::AudioProcessor::BusesLayout layout (Set in, Set out)
+{
+    juce::AudioProcessor::BusesLayout l;
+    l.inputBuses.add (in);
+    l.outputBuses.add (out);
+    return l;
+}
+
+juce::MemoryBlock chunkOf (juce::String const& xmlText)
+{
+    juce::MemoryBlock block;
+    if (auto xml = juce::parseXML (xmlText))
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+float plain (AmbyControlProcessor& p, const char* id)
+{
+    auto* param = p.parameters.getParameter (id);
+    return param->convertFrom0to1 (param->getValue());
+}
+
+void setPlain (AmbyControlProcessor& p, const char* id, float value)
+{
+    auto* param = p.parameters.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+// The XML text of a chunk (after its magic number and length).
+juce::String textOf (juce::MemoryBlock const& chunk)
+{
+    if (chunk.getSize() < 8)
+        return {};
+    return juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, (int) chunk.getSize() - 8);
+}
+
+juce::MemoryBlock stateOf (AmbyControlProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+} // namespace
+
+TEST (Processor, Identity)
+{
+    AmbyControlProcessor p;
+    EXPECT_EQ (p.getName(), "Amby Control");
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (p.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (p.getMainBusNumOutputChannels(), 2);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+}
+
+TEST (Processor, BusLayouts)
+{
+    AmbyControlProcessor p;
+    struct Case { Set in, out; bool supported; };
+    const Case cases[] {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout (c.in, c.out)), c.supported)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+}
+
+TEST (Processor, PassesAudioThroughAndFillsTheScopeOnlyWhenShown)
+{
+    AmbyControlProcessor p;
+    p.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int i = 0; i < 512; ++i)
+    {
+        buffer.setSample (0, i, (float) i / 512.0f);
+        buffer.setSample (1, i, -0.25f);
+    }
+    const juce::AudioBuffer<float> original (buffer);
+    juce::MidiBuffer midi;
+
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.scopeWritten.load(), 0u);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
+
+    p.scopeEnabled = true;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.scopeWritten.load(), 512u);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_FLOAT_EQ (p.scopeRing[(size_t) i], ((float) i / 512.0f - 0.25f) / 2.0f) << i;
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), original.getSample (0, i));
+}
+
+TEST (Processor, ScopeRingWrapsAndKeepsTheNewestSamples)
+{
+    AmbyControlProcessor p;
+    p.scopeEnabled = true;
+    p.scopeWritten = 8192 - 100;   // the next block straddles the end of the ring
+
+    juce::AudioBuffer<float> buffer (2, 300);
+    for (int i = 0; i < 300; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, (float) i);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    EXPECT_EQ (p.scopeWritten.load(), 8192u + 200u);
+    EXPECT_EQ (p.scopeRing[8191], 99.0f);
+    EXPECT_EQ (p.scopeRing[0], 100.0f);
+    EXPECT_EQ (p.scopeRing[199], 299.0f);   // newest at (written - 1) mod 8192
+
+    // The counter wraps at 2^32 without disturbing the ring position.
+    p.scopeWritten = 0xFFFFFFFFu - 9;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.scopeWritten.load(), 290u);
+}
+
+TEST (Processor, MonoOutputClearsExtraChannelsAndDividesByOutputs)
+{
+    AmbyControlProcessor p;
+    ASSERT_TRUE (p.setBusesLayout (layout (Set::mono(), Set::mono())));
+    p.scopeEnabled = true;
+
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.8f);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_FLOAT_EQ (p.scopeRing[3], 0.8f);
+    EXPECT_EQ (p.scopeWritten.load(), 64u);
+}
+
+TEST (ProcessorState, RoundTripIntoAnotherInstance)
+{
+    AmbyControlProcessor a;
+    setPlain (a, "gain", 0.29f);
+    setPlain (a, "ampModel", 9.0f);
+    setPlain (a, "gateThreshold", -42.5f);
+    setPlain (a, "reverbOn", 1.0f);
+    {
+        std::lock_guard<std::mutex> guard (a.getSync().lock);
+        a.getSync().currentPresetName = "Blues Lead";
+    }
+    a.getSync().ampSynced = true;
+
+    const auto chunk = stateOf (a);
+    const auto text = textOf (chunk);
+    for (auto* property : { "stateVersion=\"1\"", "ampSynced=\"1\"", "soundName=\"Blues Lead\"", "accentHue=" })
+        EXPECT_TRUE (text.contains (property)) << property;
+
+    AmbyControlProcessor b;
+    b.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_FLOAT_EQ (plain (b, "gain"), 0.29f);
+    EXPECT_EQ (plain (b, "ampModel"), 9.0f);
+    EXPECT_FLOAT_EQ (plain (b, "gateThreshold"), -42.5f);
+    EXPECT_EQ (plain (b, "reverbOn"), 1.0f);
+    EXPECT_FLOAT_EQ (b.accentHue.load(), a.accentHue.load());   // the copy looks the same
+    EXPECT_TRUE (b.getSync().ampSynced.load());
+    EXPECT_EQ (b.getSync().savedState().soundName, "Blues Lead");
+    EXPECT_TRUE (b.getSync().projectRestored.load());
+
+    // The live tree never carries the saved-copy-only properties.
+    EXPECT_FALSE (b.parameters.state.hasProperty ("ampSynced"));
+    EXPECT_FALSE (b.parameters.state.hasProperty ("soundName"));
+    EXPECT_FALSE (a.parameters.state.hasProperty ("ampSynced"));
+    EXPECT_EQ ((int) b.parameters.state["stateVersion"], 1);
+}
+
+TEST (ProcessorState, MissingPropertiesTakeDefaults)
+{
+    AmbyControlProcessor p;
+    p.getSync().ampSynced = true;
+    const float hue = p.accentHue.load();
+
+    const auto chunk = chunkOf ("<PARAMETERS stateVersion=\"7\"><PARAM id=\"gain\" value=\"0.75\"/></PARAMETERS>");
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_FLOAT_EQ (plain (p, "gain"), 0.75f);
+    EXPECT_FLOAT_EQ (p.accentHue.load(), hue);            // kept the receiving instance's hue
+    EXPECT_FALSE (p.getSync().ampSynced.load());
+    EXPECT_EQ (p.getSync().savedState().soundName, "");
+    EXPECT_EQ ((int) p.parameters.state["stateVersion"], 1);
+    EXPECT_TRUE (p.parameters.state.hasProperty ("accentHue"));
+}
+
+TEST (ProcessorState, HueIsClampedAndRootTagCaseIgnored)
+{
+    AmbyControlProcessor p;
+    const auto chunk = chunkOf ("<parameters accentHue=\"4.5\" ampSynced=\"1\" soundName=\"X\"><PARAM id=\"mid\" value=\"0.1\"/></parameters>");
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_FLOAT_EQ (plain (p, "mid"), 0.1f);
+    EXPECT_EQ (p.accentHue.load(), 1.0f);
+    EXPECT_TRUE (p.getSync().ampSynced.load());
+
+    // Saving again writes the proper root tag.
+    EXPECT_TRUE (textOf (stateOf (p)).startsWith ("<?xml") && textOf (stateOf (p)).contains ("<PARAMETERS"));
+}
+
+TEST (ProcessorState, GarbageChunksChangeNothing)
+{
+    AmbyControlProcessor p;
+    setPlain (p, "gain", 0.33f);
+    p.getSync().ampSynced = true;
+    const auto before = stateOf (p);
+
+    auto good = chunkOf ("<PARAMETERS><PARAM id=\"gain\" value=\"0.9\"/></PARAMETERS>");
+    juce::MemoryBlock truncated (good.getData(), 8);
+    juce::MemoryBlock badMagic (good);
+    static_cast<char*> (badMagic.getData())[0] ^= 0x55;
+    juce::MemoryBlock negativeLength (good);
+    static_cast<uint8_t*> (negativeLength.getData())[7] = 0xFF;
+    juce::MemoryBlock notXml;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("x"), notXml);
+    notXml.replaceAll ("<x/>", 4);
+    const auto otherRoot = chunkOf ("<STATE><PARAM id=\"gain\" value=\"0.9\"/></STATE>");
+    const juce::MemoryBlock random ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 12);
+
+    for (const juce::MemoryBlock* chunk : std::vector<const juce::MemoryBlock*> { &truncated, &badMagic, &negativeLength, &notXml, &otherRoot, &random })
+    {
+        p.setStateInformation (chunk->getData(), (int) chunk->getSize());
+        EXPECT_FLOAT_EQ (plain (p, "gain"), 0.33f);
+        EXPECT_TRUE (p.getSync().ampSynced.load());
+    }
+    p.setStateInformation (nullptr, 0);
+    p.setStateInformation (good.getData(), -5);
+
+    EXPECT_EQ (stateOf (p), before);
+}
+
+TEST (ProcessorState, NewInstancesGetAHueFromTheWholeCircle)
+{
+    std::set<int> hues;
+    for (int i = 0; i < 8; ++i)
+    {
+        AmbyControlProcessor p;
+        const float hue = p.accentHue.load();
+        EXPECT_GE (hue, 0.0f);
+        EXPECT_LT (hue, 1.0f);
+        EXPECT_FLOAT_EQ (hue * 360.0f, std::round (hue * 360.0f));
+        hues.insert ((int) std::round (hue * 360.0f));
+    }
+    EXPECT_GT (hues.size(), 1u);
+}
