@@ -1,0 +1,149 @@
+#pragma once
+// Fixtures for the widget tests: a bare processor holding the 36 parameters, a recorder of the
+// host-visible parameter traffic, and a desktop window driven by synthesised mouse events that go
+// through JUCE's own mouse-source handling (enter, exit, drag, click counting).
+
+#include "plugin/ParameterLayout.h"
+#include "tests/gui/LookProbe.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <string>
+#include <vector>
+
+namespace widgettest
+{
+/** Just the parameter tree of the plug-in: no link, no sync engine. */
+class ParameterHost : public juce::AudioProcessor
+{
+public:
+    ParameterHost() : parameters (*this, nullptr, "PARAMETERS", ambyc::createParameterLayout()) {}
+
+    juce::RangedAudioParameter& parameter (int slot) { return *parameters.getParameter (ambyc::slots[(size_t) slot].id); }
+
+    /** Sets a parameter from real units, as the host or the sync engine would. */
+    void set (int slot, float value)
+    {
+        auto& p = parameter (slot);
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+
+    float get (int slot) { auto& p = parameter (slot); return p.convertFrom0to1 (p.getValue()); }
+
+    const juce::String getName() const override { return "ParameterHost"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState parameters;
+};
+
+/** What the host sees of one parameter: "begin", "end" and "=<value in real units>". */
+class HostLog : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HostLog (juce::RangedAudioParameter& p) : param (p) { param.addListener (this); }
+    ~HostLog() override { param.removeListener (this); }
+
+    std::vector<std::string> events;
+
+private:
+    void parameterValueChanged (int, float v) override
+    {
+        events.push_back ("=" + juce::String (param.convertFrom0to1 (v)).toStdString());
+    }
+
+    void parameterGestureChanged (int, bool starting) override { events.push_back (starting ? "begin" : "end"); }
+
+    juce::RangedAudioParameter& param;
+};
+
+/** Puts a component on the desktop and feeds its window synthesised mouse events. The window's
+    local coordinates are the component's. Nothing here pumps the message loop between a press
+    and its release, so the real (idle) X pointer cannot interfere with a drag. */
+class OnScreen
+{
+public:
+    explicit OnScreen (juce::Component& c, juce::Point<int> topLeft = { 20, 20 }) : comp (c)
+    {
+        parkPointer();
+        comp.setTopLeftPosition (topLeft);
+        comp.addToDesktop (0);
+        comp.setVisible (true);
+        lookprobe::pump (30);
+    }
+
+    ~OnScreen()
+    {
+        comp.removeFromDesktop();
+        parkPointer();
+    }
+
+    void move (juce::Point<int> p)  { send (p, {}); }
+    void press (juce::Point<int> p) { send (p, juce::ModifierKeys::leftButtonModifier); }
+    void drag (juce::Point<int> p)  { send (p, juce::ModifierKeys::leftButtonModifier); }
+    void release (juce::Point<int> p) { send (p, {}); }
+
+    /** Enter at p, press and release there; never the second half of a double click. */
+    void click (juce::Point<int> p)
+    {
+        time += 1000;
+        move (p);
+        press (p);
+        release (p);
+    }
+
+    void doubleClick (juce::Point<int> p)
+    {
+        click (p);
+        press (p);
+        release (p);
+    }
+
+    /** Moves the real pointer too, for code that asks where the mouse is rather than being told. */
+    void warpPointer (juce::Point<int> p) { juce::Desktop::setMousePosition (comp.localPointToGlobal (p)); }
+
+private:
+    /** The real pointer waits in the screen's far corner, away from every test window, so it
+        cannot send its own enter and move events into one. */
+    static void parkPointer()
+    {
+        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+        juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (2, 2));
+        lookprobe::pump (20);
+    }
+
+    void send (juce::Point<int> p, juce::ModifierKeys mods)
+    {
+        auto* peer = comp.getPeer();
+        ASSERT_NE (peer, nullptr);
+        time += 20;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    juce::Component& comp;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** A look and feel with a fixed accent, so drawn colours are predictable. */
+template <typename LookAndFeelType>
+struct FixedHue : LookAndFeelType
+{
+    explicit FixedHue (float hue = 0.5f) { this->hueSource = [hue] { return hue; }; }
+};
+} // namespace widgettest
