@@ -1,0 +1,13 @@
+#pragma once
+// The ratios the benchmark run prints: each benchmark against its baseline, with the goal.
+#include "RatioReporter.h"
+
+#include <vector>
+
+inline std::vector<RatioReporter::Ratio> benchRatios()
+{
+    return {
+        { "ProcessBlock/ScopesOff", "ProcessBlock/PlainCopy", 1.1 },
+        { "ProcessBlock/ScopesOn",  "ProcessBlock/PlainCopy", 2.0 },
+    };
+}

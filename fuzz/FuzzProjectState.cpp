@@ -1,0 +1,31 @@
+// Arbitrary bytes as a host's saved chunk: the processor must keep a sane state whatever it gets.
+#include "plugin/AmbyControlProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+AmbyControlProcessor& processor()
+{
+    static juce::ScopedJuceInitialiser_GUI init;
+    static AmbyControlProcessor p;
+    return p;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& p = processor();
+    p.setStateInformation (data, (int) std::min<size_t> (size, 1 << 20));
+
+    const float hue = p.accentHue.load();
+    if (! (hue >= 0.0f && hue <= 1.0f))
+        __builtin_trap();
+    for (auto* param : p.getParameters())
+        if (! std::isfinite (param->getValue()) || param->getValue() < 0.0f || param->getValue() > 1.0f)
+            __builtin_trap();
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    return 0;
+}

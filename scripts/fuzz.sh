@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs every built libFuzzer target for a while from its seed corpus. Fails on the first crash.
+# usage: scripts/fuzz.sh BUILD_DIR [SECONDS_EACH]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build/asan}
+seconds=${2:-20}
+found=0
+for fuzzer in "$root/$build"/fuzz/fuzz_*; do
+  [[ -x "$fuzzer" ]] || continue
+  name=$(basename "$fuzzer"); name=${name#fuzz_}
+  work=$(mktemp -d)
+  [[ -d "$root/fuzz/corpus/$name" ]] && cp -r "$root/fuzz/corpus/$name/." "$work/"
+  echo "fuzz_$name: ${seconds}s"
+  log="$work.log"
+  set +e
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1 \
+    "$fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$root/$build/fuzz/$name-" "$work" > "$log" 2>&1
+  status=$?
+  set -e
+  grep -E "^(stat::number_of_executed_runs|stat::new_units_added)|ERROR|SUMMARY|Done [0-9]+ runs" "$log" || true
+  [[ $status -eq 0 ]] || tail -n 60 "$log"
+  rm -f "$log"
+  rm -rf "$work"
+  if [[ $status -ne 0 ]]; then echo "fuzz_$name FAILED (artefacts in $build/fuzz)"; found=1; fi
+done
+[[ $found -eq 0 ]] || exit 1
+echo "fuzzers: no findings"
