@@ -99,13 +99,12 @@ TEST_F (KnobFixture, HoverStaysLitWhileADragContinuesOutside)
 {
     auto& hover = knob.knob.hover;
     OnScreen screen (backdrop);
+    EXPECT_TRUE (near (arcAtNine (backdrop), corla::Palette::text));
+
     screen.warpPointer (knobCentre);
     pump (60);                        // let the window see the real pointer arrive
-
-    EXPECT_TRUE (near (arcAtNine (backdrop), corla::Palette::text));
     screen.move (knobCentre);
-    pump (300);
-    EXPECT_FLOAT_EQ (hover.value, 1.0f);
+    EXPECT_TRUE (settlesAt (hover, 1.0f));
     EXPECT_TRUE (near (arcAtNine (backdrop), lookAndFeel.accent (0.85f)));
 
     // Drag out and let go outside: lit during the drag, dark after.
@@ -121,8 +120,7 @@ TEST_F (KnobFixture, HoverStaysLitWhileADragContinuesOutside)
     screen.warpPointer (outside);
     screen.release (outside);
     EXPECT_FALSE (hover.target);
-    pump (300);
-    EXPECT_FLOAT_EQ (hover.value, 0.0f);
+    EXPECT_TRUE (settlesAt (hover, 0.0f));
 
     // Drag out and come back before letting go: still lit.
     screen.warpPointer (knobCentre);
@@ -133,12 +131,10 @@ TEST_F (KnobFixture, HoverStaysLitWhileADragContinuesOutside)
     screen.drag (knobCentre);
     screen.release (knobCentre);
     EXPECT_TRUE (hover.target);
-    pump (300);
-    EXPECT_FLOAT_EQ (hover.value, 1.0f);
+    EXPECT_TRUE (settlesAt (hover, 1.0f));
 
     screen.move (outside);
-    pump (300);
-    EXPECT_FLOAT_EQ (hover.value, 0.0f);
+    EXPECT_TRUE (settlesAt (hover, 0.0f));
 }
 
 TEST_F (KnobFixture, DisabledKnobIgnoresDragsAndDoubleClicks)

@@ -167,20 +167,17 @@ TEST_F (MatrixFixture, HoverLightsOneCellAndFadesOnLeaving)
     OnScreen screen (matrix);
 
     screen.move (centreOf (5));
-    pump (300);
-    EXPECT_FLOAT_EQ (matrix.getFade (5).value, 1.0f);
+    EXPECT_TRUE (settlesAt (matrix.getFade (5), 1.0f));
     EXPECT_FLOAT_EQ (matrix.getFade (4).value, 0.0f);
     EXPECT_TRUE (pixelIs (snapshot (matrix), centreOf (5).x, centreOf (5).y, Palette::surface));
 
     screen.move (centreOf (13));   // to another cell: the first fades out, the second in
-    pump (300);
-    EXPECT_FLOAT_EQ (matrix.getFade (5).value, 0.0f);
-    EXPECT_FLOAT_EQ (matrix.getFade (13).value, 1.0f);
+    EXPECT_TRUE (settlesAt (matrix.getFade (5), 0.0f));
+    EXPECT_TRUE (settlesAt (matrix.getFade (13), 1.0f));
 
     screen.move ({ 700, 100 });    // off the matrix
-    pump (300);
     for (int cell = 0; cell < 24; ++cell)
-        EXPECT_FLOAT_EQ (matrix.getFade (cell).value, 0.0f) << "cell " << cell;
+        EXPECT_TRUE (settlesAt (matrix.getFade (cell), 0.0f)) << "cell " << cell;
     EXPECT_TRUE (pixelIs (snapshot (matrix), centreOf (13).x, centreOf (13).y, ambyui::Colours::cell));
     matrix.setLookAndFeel (nullptr);
 }

@@ -155,8 +155,7 @@ TEST_F (NameFieldFixture, InputFilterTakes63PrintableCharacters)
 TEST_F (NameFieldFixture, DrawsNothingWhileEditingAndHoverGoesOffAtOnce)
 {
     screen->move ({ 20, 13 });
-    pump (300);
-    EXPECT_FLOAT_EQ (field.getHover().value, 1.0f);
+    EXPECT_TRUE (settlesAt (field.getHover(), 1.0f));
     saveArtefact (snapshot (field, 2.0f, ambyui::Colours::zone), "NameField-hovered");
 
     auto& editor = openEditor();

@@ -134,17 +134,14 @@ TEST_F (SelectorFixture, HoverFollowsTheSlotRanges)
     OnScreen screen (selector);
 
     screen.move (slotCentre (2));
-    pump (300);
-    EXPECT_FLOAT_EQ (selector.getFade (1).value, 1.0f);
+    EXPECT_TRUE (settlesAt (selector.getFade (1), 1.0f));
 
     screen.move ({ 67, 10 });        // the gap: no slot lit
-    pump (300);
     for (int i = 0; i < 5; ++i)
-        EXPECT_FLOAT_EQ (selector.getFade (i).value, 0.0f) << "slot " << i + 1;
+        EXPECT_TRUE (settlesAt (selector.getFade (i), 0.0f)) << "slot " << i + 1;
 
     screen.move (slotCentre (5));
-    pump (300);
+    EXPECT_TRUE (settlesAt (selector.getFade (4), 1.0f));
     screen.move ({ 200, 10 });       // leaving the selector
-    pump (300);
-    EXPECT_FLOAT_EQ (selector.getFade (4).value, 0.0f);
+    EXPECT_TRUE (settlesAt (selector.getFade (4), 0.0f));
 }

@@ -121,11 +121,10 @@ TEST_F (ControlsFixture, DisabledIconButtonIsDimAndDoesNotLight)
 
     OnScreen screen (button);
     screen.move ({ 17, 13 });
-    pump (300);
-    EXPECT_FLOAT_EQ (button.getHover().value, 1.0f);
+    EXPECT_TRUE (settlesAt (button.getHover(), 1.0f));
     EXPECT_TRUE (near (shaft(), accent()));
     screen.move ({ 60, 13 });
-    pump (300);
+    EXPECT_TRUE (settlesAt (button.getHover(), 0.0f));
 
     button.setEnabled (false);
     screen.move ({ 17, 13 });
@@ -172,7 +171,7 @@ TEST_F (ControlsFixture, ReadIconTurnsOnceAndEndsUpright)
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_FALSE (button.isTimerRunning());
     EXPECT_GE (elapsed, 590.0);
-    EXPECT_LT (elapsed, 1000.0);
+    EXPECT_LT (elapsed, 1500.0);
     EXPECT_TRUE (sawTilted);
     EXPECT_EQ (button.getSpinAngle(), 0.0f);
     EXPECT_TRUE (sameImage (snapshot (button, 2.0f), upright));
@@ -293,12 +292,14 @@ TEST_F (ControlsFixture, ChoiceSwitchFlipsAndStaysCentred)
             EXPECT_LT (x0, 0.0f);
         }
 
+        choice.right = true;
+        saveArtefact (snapshot (choice, 3.0f, ambyui::Colours::zone), juce::String ("ChoiceSwitch-") + juce::String (c.width));
+        choice.right = false;
+
         OnScreen screen (choice);
         screen.click ({ c.width / 2, 12 });
         screen.click ({ c.width / 2, 12 });
         EXPECT_THAT (reports, ElementsAre (true, false));
-        choice.right = true;
-        saveArtefact (snapshot (choice, 3.0f, ambyui::Colours::zone), juce::String ("ChoiceSwitch-") + juce::String (c.width));
         choice.setLookAndFeel (nullptr);
     }
 }

@@ -3,11 +3,13 @@
 // host-visible parameter traffic, and a desktop window driven by synthesised mouse events that go
 // through JUCE's own mouse-source handling (enter, exit, drag, click counting).
 
+#include "corla/HoverFade.h"
 #include "plugin/ParameterLayout.h"
 #include "tests/gui/LookProbe.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,30 @@ private:
     juce::Component& comp;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
+
+/** Pumps the message loop until the condition holds, at most timeoutMs. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        lookprobe::pump (10);
+    }
+    return true;
+}
+
+/** Waits for a hover fade to reach its goal and stop (12 ticks for a full fade at 60 Hz, longer on
+    a busy machine), then reports where it ended. */
+inline ::testing::AssertionResult settlesAt (const corla::HoverFade& fade, float goal)
+{
+    pumpUntil ([&] { return ! fade.isTimerRunning(); });
+    if (fade.value == goal && ! fade.isTimerRunning())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "fade at " << fade.value << (fade.isTimerRunning() ? " (running)" : "")
+                                         << ", expected " << goal;
+}
 
 /** A look and feel with a fixed accent, so drawn colours are predictable. */
 template <typename LookAndFeelType>
