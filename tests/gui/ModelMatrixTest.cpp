@@ -42,19 +42,6 @@ juce::Point<int> centreOf (int cell)
     return ModelMatrix::cellBounds (cell / 8, cell % 8).getCentre();
 }
 
-/** The brightest channel value inside a rectangle: muted text never exceeds 0x78 over black. */
-int brightest (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int best = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            best = juce::jmax (best, (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue());
-        }
-    return best;
-}
-
 struct MatrixFixture : ::testing::Test
 {
     ParameterHost host;
@@ -122,13 +109,13 @@ TEST_F (MatrixFixture, LitCellTakesItsFamilyColour)
         // The current family's label and the current character's header are strong, the rest muted.
         for (int r = 0; r < 3; ++r)
         {
-            const int b = brightest (image, { 0, 38 + 46 * r, 86, 40 });
+            const int b = widgettest::brightestChannel (image, { 0, 38 + 46 * r, 86, 40 });
             if (r == c.choice / 8) EXPECT_GT (b, 0xc0) << "row " << r;
             else                   EXPECT_LE (b, 0x7a) << "row " << r;
         }
         for (int col = 0; col < 8; ++col)
         {
-            const int b = brightest (image, { 87 + 73 * col, 18, 73, 15 });
+            const int b = widgettest::brightestChannel (image, { 87 + 73 * col, 18, 73, 15 });
             if (col == c.choice % 8) EXPECT_GT (b, 0xc0) << "column " << col;
             else                     EXPECT_LE (b, 0x7a) << "column " << col;
         }

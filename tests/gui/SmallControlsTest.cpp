@@ -38,31 +38,6 @@ const IconCase iconCases[] = {
     design box), in a 34 × 26 button drawn at scale 4. */
 const juce::Point<int> shaftPixel { 4 * 17, 4 * 10 };
 
-/** An image compared with another, pixel by pixel. */
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
-/** The brightest channel value in a rectangle. */
-int brightest (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int best = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            best = juce::jmax (best, (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue());
-        }
-    return best;
-}
-
 struct ControlsFixture : ::testing::Test
 {
     FixedHue<ambyui::LookAndFeel> lookAndFeel { 0.3f };
@@ -164,7 +139,7 @@ TEST_F (ControlsFixture, ReadIconTurnsOnceAndEndsUpright)
         if (! sawTilted && button.getSpinAngle() > 1.0f)
         {
             sawTilted = true;
-            EXPECT_FALSE (sameImage (snapshot (button, 2.0f), upright));
+            EXPECT_FALSE (widgettest::sameImage (snapshot (button, 2.0f), upright));
         }
     }
 
@@ -174,7 +149,7 @@ TEST_F (ControlsFixture, ReadIconTurnsOnceAndEndsUpright)
     EXPECT_LT (elapsed, 1500.0);
     EXPECT_TRUE (sawTilted);
     EXPECT_EQ (button.getSpinAngle(), 0.0f);
-    EXPECT_TRUE (sameImage (snapshot (button, 2.0f), upright));
+    EXPECT_TRUE (widgettest::sameImage (snapshot (button, 2.0f), upright));
 
     // One turn, never backwards, never past a full circle.
     ASSERT_GE (angles.size(), 3u);
@@ -205,7 +180,7 @@ TEST_F (ControlsFixture, PowerSwitchAndTitleFollowTheParameter)
     auto on = snapshot (title, 1.0f, ambyui::Colours::zone);
     EXPECT_TRUE (pixelIs (on, 22, 9, Palette::strong));     // thumb right
     EXPECT_TRUE (pixelIs (on, 8, 9, Palette::surface));     // track left
-    EXPECT_GT (brightest (on, { 40, 0, 100, 18 }), 0xc0);   // title strong
+    EXPECT_GT (widgettest::brightestChannel (on, { 40, 0, 100, 18 }), 0xc0);   // title strong
     saveArtefact (snapshot (title, 3.0f, ambyui::Colours::zone), "EffectTitle-on");
 
     HostLog log (host.parameter (ambyc::reverbOn));
@@ -217,7 +192,7 @@ TEST_F (ControlsFixture, PowerSwitchAndTitleFollowTheParameter)
 
     auto off = snapshot (title, 1.0f, ambyui::Colours::zone);
     EXPECT_TRUE (pixelIs (off, 22, 9, Palette::surface));
-    EXPECT_LE (brightest (off, { 40, 0, 100, 18 }), 0x7a);  // title muted
+    EXPECT_LE (widgettest::brightestChannel (off, { 40, 0, 100, 18 }), 0x7a);  // title muted
     saveArtefact (snapshot (title, 3.0f, ambyui::Colours::zone), "EffectTitle-off");
 
     screen.click ({ 80, 9 });        // the text does not toggle

@@ -166,6 +166,33 @@ inline ::testing::AssertionResult settlesAt (const corla::HoverFade& fade, float
                                          << ", expected " << goal;
 }
 
+/** The brightest channel value in a rectangle: text drawn in Palette::muted over black never
+    exceeds 0x78, text in Palette::strong reaches far above it. */
+inline int brightestChannel (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int best = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            best = juce::jmax (best, (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue());
+        }
+    return best;
+}
+
+/** Two images equal pixel by pixel. */
+inline bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 /** A look and feel with a fixed accent, so drawn colours are predictable. */
 template <typename LookAndFeelType>
 struct FixedHue : LookAndFeelType
