@@ -83,3 +83,48 @@ inline void pump (int ms = 30)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 } // namespace lookprobe
+
+namespace lookprobe
+{
+/** A drag event on target: pressed at downPos, now at pos (both local). */
+inline juce::MouseEvent dragEvent (juce::Component& target, juce::Point<float> downPos, juce::Point<float> pos)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &target, &target, now, downPos, now, 1, true);
+}
+
+/** How many pixels of region are within tolerance of colour. */
+inline int countNear (const juce::Image& image, juce::Rectangle<int> region, juce::Colour colour, int tolerance = 6)
+{
+    int n = 0;
+    region = region.getIntersection (image.getBounds());
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (near (image.getPixelAt (x, y), colour, tolerance))
+                ++n;
+    return n;
+}
+
+/** The brightest pixel of region (by the sum of its colour channels). */
+inline juce::Colour brightest (const juce::Image& image, juce::Rectangle<int> region)
+{
+    juce::Colour best;
+    int bestSum = -1;
+    region = region.getIntersection (image.getBounds());
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            const auto sum = (int) c.getRed() + (int) c.getGreen() + (int) c.getBlue();
+            if (sum > bestSum)
+            {
+                best = c;
+                bestSum = sum;
+            }
+        }
+    return best;
+}
+} // namespace lookprobe

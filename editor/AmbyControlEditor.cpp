@@ -1,0 +1,6 @@
+#include "editor/AmbyControlEditor.h"
+
+AmbyControlEditor::~AmbyControlEditor()
+{
+    setLookAndFeel (nullptr);
+}

@@ -1,0 +1,316 @@
+#include "ui/Dialog.h"
+#include "corla/Fonts.h"
+#include "corla/LookAndFeel.h"
+#include "corla/Palette.h"
+#include "ui/Colours.h"
+
+namespace ambyui
+{
+namespace
+{
+constexpr int boxWidth = 340;
+constexpr juce::juce_wchar leftQuote = 0x201c;
+constexpr juce::juce_wchar rightQuote = 0x201d;
+
+void setTextRepainting (juce::TextButton& button, const juce::String& text)
+{
+    if (button.getButtonText() != text)
+    {
+        button.setButtonText (text);
+        button.repaint();
+    }
+}
+} // namespace
+
+Dialog::Dialog()
+{
+    setWantsKeyboardFocus (true);
+
+    for (auto* button : { &cancelButton, &confirmButton })
+        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    addAndMakeVisible (cancelButton);
+    addChildComponent (confirmButton);   // shown only with a confirm callback
+
+    cancelButton.onClick = [this] { close(); };
+    confirmButton.onClick = [this]
+    {
+        // Closed first, so that the callback may open the dialog again.
+        auto callback = onConfirm;
+        close();
+        if (callback != nullptr)
+            callback();
+    };
+}
+
+void Dialog::open (const juce::String& titleText, const juce::String& messageText, const juce::StringArray& choiceTexts,
+                   std::function<void()> onConfirmToUse, std::function<void (int)> onChoiceToUse,
+                   const juce::String& cancelText)
+{
+    progressMode = false;
+    cancelButton.setVisible (true);
+
+    title = titleText;
+    message = messageText;
+    choices = choiceTexts;
+    onConfirm = std::move (onConfirmToUse);
+    onChoice = std::move (onChoiceToUse);
+
+    setTextRepainting (cancelButton, cancelText);
+
+    confirmButton.setVisible (onConfirm != nullptr);
+    setVisible (true);
+
+    layoutButtons();
+
+    if (isShowing())
+        grabKeyboardFocus();
+
+    repaint();
+}
+
+void Dialog::showMessage (const juce::String& titleText, const juce::String& messageText)
+{
+    open (titleText, messageText, {}, nullptr, nullptr, "OK");
+}
+
+void Dialog::showConfirm (const juce::String& titleText, const juce::String& messageText,
+                          const juce::String& confirmText, std::function<void()> onConfirmToUse)
+{
+    setTextRepainting (confirmButton, confirmText);
+    open (titleText, messageText, {}, std::move (onConfirmToUse), nullptr, "CANCEL");
+}
+
+void Dialog::setProgress (const juce::String& text, float fraction)
+{
+    if (! progressMode)
+        return;
+
+    const auto clamped = juce::jlimit (0.0f, 1.0f, fraction);
+
+    if (text == message && juce::approximatelyEqual (clamped, progress))
+        return;
+
+    message = text;
+    progress = clamped;
+    repaint();
+}
+
+void Dialog::close()
+{
+    progressMode = false;
+    setVisible (false);
+    onConfirm = nullptr;
+    onChoice = nullptr;
+    hovered = -1;
+}
+
+//==============================================================================
+juce::Rectangle<int> Dialog::boxBounds() const
+{
+    const auto boxHeight = choices.isEmpty() ? 170 : 290;
+    return { (getWidth() - boxWidth) / 2, (getHeight() - boxHeight) / 2, boxWidth, boxHeight };
+}
+
+juce::Rectangle<int> Dialog::choiceRow (int index) const
+{
+    const auto box = boxBounds();
+    return { box.getX() + 60, box.getY() + 76 + 30 * index, 220, 26 };
+}
+
+int Dialog::choiceAt (juce::Point<int> position) const
+{
+    if (progressMode)
+        return -1;
+
+    int found = -1;
+
+    for (int i = 0; i < choices.size(); ++i)
+        if (choiceRow (i).contains (position))
+            found = i;
+
+    return found;
+}
+
+void Dialog::layoutButtons()
+{
+    const auto box = boxBounds();
+    const auto y = box.getBottom() - 46;
+
+    if (confirmButton.isVisible())
+    {
+        cancelButton.setBounds (box.getX() + 86, y, 80, 26);
+        confirmButton.setBounds (box.getX() + 174, y, 80, 26);
+    }
+    else
+    {
+        cancelButton.setBounds (box.getX() + 130, y, 80, 26);
+    }
+}
+
+void Dialog::resized()
+{
+    layoutButtons();
+}
+
+//==============================================================================
+void Dialog::mouseMove (const juce::MouseEvent& e)
+{
+    const auto row = choiceAt (e.getPosition());
+
+    if (row == hovered)
+        return;
+
+    hovered = row;
+    setMouseCursor (row >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void Dialog::mouseExit (const juce::MouseEvent&)
+{
+    hovered = -1;
+    repaint();
+}
+
+void Dialog::mouseDown (const juce::MouseEvent& e)
+{
+    const auto row = choiceAt (e.getPosition());
+
+    if (row < 0)
+        return;
+
+    auto callback = onChoice;
+    if (callback != nullptr)
+        callback (row);
+}
+
+bool Dialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey
+        && ! key.getModifiers().isAnyModifierKeyDown()
+        && ! progressMode)
+    {
+        close();
+    }
+
+    return true;
+}
+
+//==============================================================================
+juce::Colour Dialog::accentColour() const
+{
+    if (auto* lf = dynamic_cast<corla::LookAndFeel*> (&juce::Desktop::getInstance().getDefaultLookAndFeel()))
+        return lf->accent (0.85f);
+
+    return corla::Palette::iconHover;
+}
+
+void Dialog::paint (juce::Graphics& g)
+{
+    g.fillAll (corla::Palette::background.withAlpha ((juce::uint8) 0xb8));
+
+    const auto box = boxBounds();
+    const auto x = box.getX();
+    const auto y = box.getY();
+
+    g.setColour (Colours::zone);
+    g.fillRoundedRectangle (box.toFloat(), 8.0f);
+
+    g.setColour (corla::Palette::strong);
+    g.setFont (corla::Fonts::medium (14.5f).withExtraKerningFactor (0.16f));
+    g.drawText (title, x, y + 18, boxWidth, 18, juce::Justification::centred, true);
+
+    const auto accent = accentColour();
+
+    if (progressMode)
+    {
+        g.setColour (corla::Palette::text);
+        g.setFont (corla::Fonts::regular (13.0f));
+        g.drawText (message, x + 20, y + 62, 300, 18, juce::Justification::centred, true);
+
+        g.setColour (corla::Palette::background);
+        g.fillRoundedRectangle ((float) (x + 40), (float) (y + 104), 260.0f, 6.0f, 3.0f);
+        g.setColour (accent);
+        g.fillRoundedRectangle ((float) (x + 40), (float) (y + 104), juce::jmax (0.0f, progress * 260.0f), 6.0f, 3.0f);
+        return;
+    }
+
+    if (! choices.isEmpty())
+    {
+        g.setColour (corla::Palette::text);
+        g.setFont (corla::Fonts::regular (13.2f).withExtraKerningFactor (0.12f));
+        g.drawText (message, x + 20, y + 46, 300, 15, juce::Justification::centred, true);
+
+        g.setFont (corla::Fonts::regular (13.0f).withExtraKerningFactor (0.06f));
+
+        for (int i = 0; i < choices.size(); ++i)
+        {
+            const auto rowY = y + 76 + 30 * i;
+            const auto lit = i == hovered;
+
+            g.setColour (lit ? accent : corla::Palette::muted);
+            g.drawText (juce::String (i + 1), x + 60, rowY, 12, 26, juce::Justification::centredLeft, true);
+            g.setColour (lit ? accent : corla::Palette::strong);
+            g.drawText (choices[i], x + 86, rowY, 194, 26, juce::Justification::centredLeft, true);
+        }
+        return;
+    }
+
+    paintMessage (g, box);
+}
+
+juce::AttributedString Dialog::quotedMessage (const juce::String& message)
+{
+    juce::AttributedString text;
+    text.setJustification (juce::Justification::centred);
+    text.setWordWrap (juce::AttributedString::byWord);
+
+    const auto font = corla::Fonts::regular (13.0f);
+    auto rest = message;
+
+    while (rest.isNotEmpty())
+    {
+        const auto open = rest.indexOfChar (leftQuote);
+
+        if (open < 0)
+        {
+            text.append (rest, font, corla::Palette::text);
+            break;
+        }
+
+        text.append (rest.substring (0, open + 1), font, corla::Palette::text);
+        rest = rest.substring (open + 1);
+
+        const auto close = rest.indexOfChar (rightQuote);
+        const auto name = close < 0 ? rest : rest.substring (0, close);
+
+        if (name.isNotEmpty())
+            text.append (name, font, corla::Palette::strong);
+
+        rest = close < 0 ? juce::String() : rest.substring (close);
+    }
+
+    return text;
+}
+
+void Dialog::paintMessage (juce::Graphics& g, juce::Rectangle<int> box) const
+{
+    auto text = quotedMessage (message);
+
+    const juce::Rectangle<float> area ((float) box.getX() + 20.0f, (float) box.getY() + 56.0f, 300.0f, 48.0f);
+    juce::TextLayout layout;
+    layout.createLayout (text, area.getWidth());
+
+    // Lines beyond the area are not shown; a message that overflows starts at the top.
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area.getSmallestIntegerContainer());
+
+    if (layout.getHeight() > area.getHeight())
+    {
+        text.setJustification (juce::Justification::centredTop);
+        layout.createLayout (text, area.getWidth());
+    }
+
+    layout.draw (g, area);
+}
+} // namespace ambyui

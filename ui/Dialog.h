@@ -1,0 +1,73 @@
+#pragma once
+// The window's own modal box, drawn over the whole panel: a message with OK, a confirmation with
+// CANCEL and a confirm button, a list of up to five choices with CANCEL, or a progress bar while a
+// long operation runs. While visible it darkens the panel and takes every click and key.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+
+namespace ambyui
+{
+class Dialog : public juce::Component
+{
+public:
+    Dialog();
+
+    /** The general entry: shows the dialog with the given content. Empty callbacks clear the
+        previous ones; the confirm button shows exactly when onConfirmToUse is set. */
+    void open (const juce::String& titleText, const juce::String& messageText, const juce::StringArray& choiceTexts,
+               std::function<void()> onConfirmToUse, std::function<void (int)> onChoiceToUse,
+               const juce::String& cancelText);
+
+    /** A message box with one "OK" button. */
+    void showMessage (const juce::String& titleText, const juce::String& messageText);
+
+    /** A confirmation: "CANCEL" on the left, confirmText on the right. */
+    void showConfirm (const juce::String& titleText, const juce::String& messageText,
+                      const juce::String& confirmText, std::function<void()> onConfirmToUse);
+
+    /** Updates the progress display (fraction clamped to 0..1); ignored unless in progress mode. */
+    void setProgress (const juce::String& text, float fraction);
+
+    /** Hides the dialog and forgets its callbacks. */
+    void close();
+
+    /** The box within the dialog. */
+    juce::Rectangle<int> boxBounds() const;
+
+    /** Row i of the choice list, in dialog coordinates. */
+    juce::Rectangle<int> choiceRow (int index) const;
+
+    /** The choice row under a point (the last matching one), or -1. */
+    int choiceAt (juce::Point<int> position) const;
+
+    /** A message as drawn: text inside “ ” in Palette::strong, everything else (the marks
+        included) in Palette::text; a left mark without a right one makes the rest strong. */
+    static juce::AttributedString quotedMessage (const juce::String& text);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    juce::TextButton cancelButton { "CANCEL" };
+    juce::TextButton confirmButton;
+    juce::String title;
+    juce::String message;
+    juce::StringArray choices;
+    std::function<void()> onConfirm;
+    std::function<void (int)> onChoice;
+    int hovered = -1;
+    bool progressMode = false;
+    float progress = 0.0f;
+
+private:
+    void layoutButtons();
+    juce::Colour accentColour() const;
+    void paintMessage (juce::Graphics&, juce::Rectangle<int> box) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dialog)
+};
+} // namespace ambyui
