@@ -1,45 +1,520 @@
 #include "sync/AmpSync.h"
 
-#include "plugin/Slots.h"
-#include "thr/ThrPort.h"
+#include "sync/SlotValues.h"
+#include "thr/Requests.h"
 
-AmpSync::AmpSync (juce::AudioProcessorValueTreeState& p, std::unique_ptr<thr::ThrPort> amp)
-    : parameters (p), port (std::move (amp))
+#include <algorithm>
+#include <cmath>
+
+using ambyc::slots;
+
+namespace
 {
+constexpr float sameValue = 1.0e-6f;
+
+uint64_t typeKey (int slot) noexcept { return (uint64_t) (slot + 1) << 32; }
+} // namespace
+
+//==============================================================================
+AmpSync::LinkSettings& AmpSync::linkSettings()
+{
+    static LinkSettings settings;
+    return settings;
 }
 
-AmpSync::~AmpSync() = default;
+AmpSync::AmpSync (juce::AudioProcessorValueTreeState& parameters, std::unique_ptr<thr::ThrPort> port)
+    : state (parameters)
+{
+    slotOfIndex.fill (-1);
+    for (auto& t : ampTypes)
+        t = 0;
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        dirty[(size_t) s] = false;
+        writeCount[(size_t) s] = 0;
+        lastSeen[(size_t) s] = 0.0f;
+
+        auto* p = state.getParameter (slots[(size_t) s].id);
+        slotParameters[(size_t) s] = p;
+        jassert (p != nullptr);
+        if (p == nullptr)
+            continue;
+
+        p->addListener (this);
+        const int index = p->getParameterIndex();
+        if (index >= 0 && index < numSlots)
+            slotOfIndex[(size_t) index] = s;
+        lastSeen[(size_t) s] = p->getValue();
+    }
+
+    link = std::make_unique<thr::ThrLink> (*this, std::move (port));
+    auto const& settings = linkSettings();
+    link->answerTimeoutMs = settings.answerTimeoutMs;
+    link->readyGraceMs = settings.readyGraceMs;
+    link->retryIntervalMs = settings.retryIntervalMs;
+    link->presenceIntervalMs = settings.presenceIntervalMs;
+    link->lockName = settings.lockName;
+    link->logFile = settings.logFile;
+}
+
+AmpSync::~AmpSync()
+{
+    closing = true;
+    stopTimer();
+
+    // The worker's requests end soon: call() refuses new ones from now on.
+    if (worker.joinable())
+        worker.join();
+
+    // The link's destructor asks its thread to exit, wakes it and waits up to 5 seconds, then fails
+    // what is still queued. Reply handlers that run meanwhile reach the link through this pointer,
+    // so it stays valid until the object is gone.
+    delete link.get();
+    (void) link.release();
+
+    for (auto* p : slotParameters)
+        if (p != nullptr)
+            p->removeListener (this);
+}
 
 void AmpSync::start()
 {
+    if (! link->isThreadRunning())
+        link->startThread();
+    startTimer (10);
 }
 
 AmpSync::SavedState AmpSync::savedState() const
 {
-    std::lock_guard<std::mutex> guard (lock);
+    const std::lock_guard<std::mutex> guard (lock);
     return { ampSynced.load(), currentPresetName };
 }
 
-void AmpSync::restoreProject (juce::ValueTree const& state, bool synced, juce::String const& soundName)
+void AmpSync::restoreProject (juce::ValueTree const& tree, bool synced, juce::String const& soundName)
 {
     restoring = true;
     {
-        std::lock_guard<std::mutex> guard (lock);
+        const std::lock_guard<std::mutex> guard (lock);
         currentPresetName = soundName;
     }
-    parameters.replaceState (state);
+    state.replaceState (tree);
     ampSynced = synced;
-
-    auto* presetParam = parameters.getParameter (ambyc::slots[ambyc::preset].id);
-    knownPreset = presetParam != nullptr
-                      ? juce::roundToInt (presetParam->convertFrom0to1 (presetParam->getValue()))
-                      : 0;
+    knownPreset = (int) std::lround (plainOf (ambyc::preset));
     {
-        std::lock_guard<std::mutex> guard (lock);
-        storedSound = juce::var();
+        const std::lock_guard<std::mutex> guard (lock);
+        storedSound = {};
     }
     modified = false;
     ++generation;
     projectRestored = true;
     restoring = false;
+}
+
+std::array<int, AmpSync::numSlots> const& AmpSync::writeOrder()
+{
+    static const auto order = []
+    {
+        std::array<int, numSlots> o {};
+        size_t n = 0;
+        for (int s : { (int) ambyc::preset, (int) ambyc::ampModel, (int) ambyc::fxType, (int) ambyc::echoType, (int) ambyc::reverbType })
+            o[n++] = s;
+        for (int s = 0; s < numSlots; ++s)
+            if (std::find (o.begin(), o.begin() + (std::ptrdiff_t) n, s) == o.begin() + (std::ptrdiff_t) n)
+                o[n++] = s;
+        return o;
+    }();
+    return order;
+}
+
+float AmpSync::plainOf (int slot) const
+{
+    auto* p = slotParameters[(size_t) slot];
+    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+}
+
+void AmpSync::submit (Builder build, thr::ThrLink::ReplyHandler onReply, uint64_t key)
+{
+    link->submit ({ std::move (build), thr::ThrLink::Expect::Word, std::move (onReply), key });
+}
+
+void AmpSync::queueUpdate (Update update)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    updates.push_back (std::move (update));
+}
+
+//==============================================================================
+// Link thread
+
+void AmpSync::linkStateChanged (thr::ThrLink::State newState)
+{
+    if (newState == thr::ThrLink::State::Connected)
+        linkCameUp = true;
+}
+
+void AmpSync::ampFrame (thr::Frame const& frame)
+{
+    if (busy || closing)
+        return;
+
+    const int g = generation;
+    if (frame.part != 0 || frame.payload.size() < 8)
+        return;
+
+    auto const& payload = frame.payload;
+    const auto n = thr::wordCount (payload);
+    auto word = [&] (size_t i) { return *thr::wordAt (payload, i); };
+    const auto w0 = word (0);
+
+    if (w0 == 2 && n >= 4 && word (3) <= 4)
+    {
+        // A user preset was recalled on the amplifier.
+        const int p = (int) word (3) + 1;
+        ampPreset = p;
+        knownPreset = -1;
+        queueUpdate ({ Update::Value, ambyc::preset, (double) p, -1, g, nullptr });
+        presetFresh = true;
+        requestReadAll (true);
+    }
+    else if (w0 == 3 && n >= 4)
+    {
+        // A unit changed its type: the whole set of settings changes with it.
+        postTypes (word (2), word (3), nullptr, g);
+        requestReadAll (false);
+    }
+    else if (w0 == 4 && n >= 6)
+    {
+        // A knob or switch moved on the amplifier.
+        const auto unit = word (2), param = word (3);
+        const double value = thr::bitsToFloat (word (5));
+        for (int s = 0; s < numSlots; ++s)
+        {
+            const auto a = ambyc::settingOf (s, ampTypes[0], ampTypes[1], ampTypes[3]);
+            if (a && a->unit == unit && a->param == param)
+            {
+                queueUpdate ({ Update::Value, s, value, -1, g, nullptr });
+                break;
+            }
+        }
+    }
+}
+
+//==============================================================================
+// Any thread
+
+void AmpSync::parameterValueChanged (int parameterIndex, float)
+{
+    if (parameterIndex >= 0 && parameterIndex < numSlots)
+        if (const int s = slotOfIndex[(size_t) parameterIndex]; s >= 0)
+            dirty[(size_t) s].store (true);
+}
+
+//==============================================================================
+// Message thread
+
+void AmpSync::service()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (restoring)
+        return;
+
+    std::optional<Finished> outcome;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        outcome.swap (finished);
+    }
+
+    if (outcome)
+    {
+        if (worker.joinable())
+            worker.join();
+        ++generation;
+        busy = false;
+
+        if (outcome->afterWork)
+            outcome->afterWork (outcome->result);
+
+        if (outcome->result.wasOk() && outcome->label.isNotEmpty() && isConnected())
+        {
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                progress = Progress { outcome->label, 5.0f / 6.0f };
+            }
+            // Even without a completion the settling ends, so that the progress is cleared.
+            settleCallback = outcome->onDone ? std::move (outcome->onDone) : Completion ([] (juce::Result const&) {});
+        }
+        else
+        {
+            if (! settleCallback)
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                progress.reset();
+            }
+            if (outcome->onDone)
+                outcome->onDone (outcome->result);
+        }
+    }
+
+    if (busy)
+        return;
+
+    if (settleCallback && ! isConnected())
+        finishSettling (juce::Result::fail ("THR30II disconnected"));
+
+    if (projectRestored.exchange (false))
+    {
+        for (int s = 0; s < numSlots; ++s)
+        {
+            auto* p = slotParameters[(size_t) s];
+            dirty[(size_t) s] = false;
+            if (p == nullptr)
+                continue;
+            const float v = p->getValue();
+            lastSeen[(size_t) s] = v;
+            valueCache[(size_t) s] = { v, p->convertFrom0to1 (v) };
+        }
+
+        if (isConnected())
+        {
+            linkCameUp = false;
+            if (ampSynced)
+                push();
+            else
+            {
+                presetFresh = true;
+                requestReadAll (true);
+            }
+        }
+    }
+
+    if (linkCameUp.exchange (false))
+    {
+        if (ampSynced)
+            push();
+        else
+        {
+            presetFresh = true;
+            requestReadAll (true);
+        }
+    }
+
+    submitEdits();
+
+    if (readNamesRequested || readRequested)
+    {
+        const bool names = readNamesRequested.exchange (false);
+        readRequested = false;
+        requestReadAll (names);
+    }
+
+    drainUpdates();
+    computeModified();
+}
+
+void AmpSync::drainUpdates()
+{
+    std::vector<Update> pending;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        pending.swap (updates);
+    }
+
+    std::vector<AmpValue> values;
+    for (auto const& u : pending)
+    {
+        if (u.generation != generation)
+            continue;
+
+        if (u.kind == Update::Value)
+        {
+            if (u.slot < 0 || u.slot >= numSlots)
+                continue;
+
+            const auto s = (size_t) u.slot;
+            const bool accept = u.count >= 0 ? u.count == writeCount[s] && ! dirty[s]
+                                             : ! echoPending[s] && ! typePending[s];
+            auto* p = slotParameters[s];
+            if (! accept || p == nullptr)
+                continue;
+
+            const float plain = ambyc::fromAmp (slots[s].kind, u.value);
+            const float normalised = p->convertTo0to1 (plain);
+            lastSeen[s] = normalised;
+            values.push_back ({ u.slot, normalised, plain });
+        }
+        else if (u.kind == Update::ReadDone)
+        {
+            applyFromAmp (values);
+            values.clear();
+
+            if (auto const& job = u.job)
+            {
+                for (size_t s = 0; s < (size_t) numSlots; ++s)
+                    if (job->counts[s] == writeCount[s])
+                        echoPending[s] = false;
+
+                if (job->presetFresh && job->preset >= 1)
+                    storeSound (job->preset, job->types, job->values);
+
+                if (job->typeWriteCount == typeWriteCount)
+                {
+                    typeAckCount = job->typeWriteCount;
+                    typePending.fill (false);
+                }
+            }
+
+            ampSynced = true;
+
+            const int p = (int) std::lround (plainOf (ambyc::preset));
+            if (p >= 1 && p != knownPreset)
+            {
+                knownPreset = p;
+                const std::lock_guard<std::mutex> guard (lock);
+                currentPresetName = presetNames[(size_t) (std::min (p, 5) - 1)];
+            }
+
+            if (settleCallback)
+                finishSettling (juce::Result::ok());
+        }
+    }
+
+    applyFromAmp (values);
+}
+
+void AmpSync::applyFromAmp (std::vector<AmpValue> const& values)
+{
+    // Parameters are touched on the message thread only; the listener calls this causes find
+    // lastSeen already equal to the value, so they do not turn into writes.
+    for (auto const& v : values)
+        if (auto* p = slotParameters[(size_t) v.slot]; p != nullptr && std::abs (p->getValue() - v.normalised) > sameValue)
+            p->setValueNotifyingHost (v.normalised);
+
+    for (auto const& v : values)
+        if (auto* p = slotParameters[(size_t) v.slot])
+            valueCache[(size_t) v.slot] = { p->getValue(), v.plain };
+}
+
+void AmpSync::submitEdits()
+{
+    for (const int s : writeOrder())
+    {
+        const auto i = (size_t) s;
+        if (! dirty[i].exchange (false))
+            continue;
+
+        auto* p = slotParameters[i];
+        if (p == nullptr)
+            continue;
+
+        const float v = p->getValue();
+        if (std::abs (v - lastSeen[i].load()) <= sameValue)
+            continue;
+
+        lastSeen[i] = v;
+        ++writeCount[i];
+
+        const auto kind = slots[i].kind;
+        if (kind > ambyc::kindUnitType)
+        {
+            if (typeAckCount != typeWriteCount && s != ambyc::guitar && s != ambyc::audio)
+                typePending[i] = true;
+        }
+        else if (kind == ambyc::kindAmpModel || kind == ambyc::kindUnitType)
+        {
+            ++typeWriteCount;
+            echoPending[i] = true;
+            ++writeCount[i];
+        }
+
+        if (kind == ambyc::kindAmpModel || kind == ambyc::kindUnitType)
+        {
+            const auto unit = ambyc::typeUnitOf (s);
+            const auto code = ambyc::typeCodeOf (s, p->convertFrom0to1 (v));
+            const int index = ambyc::typedUnitIndex (unit);
+            submit ([unit, code] (int c) { return thr::setUnitType (unit, code, c); },
+                    [this, index, code] (thr::ThrLink::Reply const& r)
+                    {
+                        if (r.status != thr::ThrLink::Status::Ok)
+                            return;
+                        ampTypes[(size_t) index] = code;
+                        requestReadAll (false);
+                    },
+                    typeKey (s));
+        }
+        else if (kind == ambyc::kindPreset)
+        {
+            const int preset = (int) std::lround (p->convertFrom0to1 (v));
+            if (preset < 1)
+                continue;   // "no preset" does not talk to the amplifier
+
+            knownPreset = -1;
+            submit ([preset] (int c) { return thr::selectPreset (preset, c); },
+                    [this] (thr::ThrLink::Reply const& r)
+                    {
+                        if (r.status != thr::ThrLink::Status::Ok)
+                            return;
+                        presetFresh = true;
+                        requestReadAll (true);
+                    },
+                    typeKey (0));
+        }
+        else if (auto w = settingWrite (s))
+        {
+            submit (std::move (w->build), nullptr, typeKey (s) | w->setting.param);
+        }
+    }
+}
+
+std::optional<AmpSync::SettingWrite> AmpSync::settingWrite (int s) const
+{
+    if (s < 0 || s >= numSlots || slotParameters[(size_t) s] == nullptr)
+        return std::nullopt;
+
+    // The types the parameters select, not those the amplifier reported: a type written in the
+    // same tick goes out first, and the setting follows it under the new type's parameter.
+    const auto ampCode = ambyc::typeCodeOf (ambyc::ampModel, plainOf (ambyc::ampModel));
+    const auto effectCode = ambyc::typeCodeOf (ambyc::fxType, plainOf (ambyc::fxType));
+    const auto reverbCode = ambyc::typeCodeOf (ambyc::reverbType, plainOf (ambyc::reverbType));
+
+    const auto a = ambyc::settingOf (s, ampCode, effectCode, reverbCode);
+    if (! a)
+        return std::nullopt;
+
+    auto* p = slotParameters[(size_t) s];
+    const float normalised = p->getValue();
+    const float plain = p->convertFrom0to1 (normalised);
+    const auto unit = a->unit, param = a->param;
+
+    SettingWrite w;
+    w.setting = *a;
+    switch (a->kind)
+    {
+        case AmpSetting::Bool:
+        {
+            const bool on = plain > 0.5f;
+            w.value = on ? 1.0f : 0.0f;
+            w.build = [unit, param, on] (int c) { return thr::setParamBool (unit, param, on, c); };
+            break;
+        }
+        case AmpSetting::Enum:
+        {
+            const auto index = (unsigned) std::max (0L, std::lround (plain));
+            w.value = (float) index;
+            w.build = [unit, param, index] (int c) { return thr::setParamEnum (unit, param, index, c); };
+            break;
+        }
+        case AmpSetting::Float:
+        default:
+        {
+            auto const& cached = valueCache[(size_t) s];
+            const float value = normalised == cached.normalised ? cached.plain
+                                                                : ambyc::onAmpGrid (slots[(size_t) s].kind, plain);
+            w.value = value;
+            w.build = [unit, param, value] (int c) { return thr::setParam (unit, param, value, c); };
+            break;
+        }
+    }
+    return w;
 }

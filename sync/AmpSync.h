@@ -1,23 +1,131 @@
 #pragma once
-// The sync engine: keeps the 36 parameters and the amplifier's sound in step. This is the part the
-// processor relies on for the saved project state; the link, the tick and the operations build on it.
+// The sync engine: keeps the 36 parameters and the amplifier's current sound in step, both ways.
+//
+// A parameter change only raises the slot's dirty flag (any thread, lock-free). A 10 ms timer on
+// the message thread (service) turns raised flags into write requests, applies the values that
+// arrived from the amplifier to the parameters, starts reads and completes operations. The link
+// thread reports the amplifier's own changes (ampFrame) and runs every request's builder and reply
+// handler; those only touch atomics, queue updates under `lock` and submit further requests.
+// Operations of many steps run on one worker thread that talks to the link synchronously (call).
+//
+// Threads, by function:
+//   message thread   constructor, destructor, start, service and everything it calls, restoreProject,
+//                    savedState, startOperation, push, applyFromAmp, submitEdits, settingWrite
+//   link thread      linkStateChanged, ampFrame, postTypes, request builders and reply handlers
+//   worker thread    call, readTone, an operation's work
+//   any thread       parameterValueChanged, requestReadAll, storeSound, the observable atomics
+
+#include "plugin/Slots.h"
+#include "sync/StoredSound.h"
+#include "thr/ThrLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
-namespace thr { class ThrPort; }
-
-class AmpSync
+class AmpSync : public thr::ThrLink::Listener,
+                public juce::AudioProcessorParameter::Listener,
+                public juce::Timer
 {
 public:
-    AmpSync (juce::AudioProcessorValueTreeState& parameters, std::unique_ptr<thr::ThrPort> port);
-    ~AmpSync();
+    static constexpr int numSlots = ambyc::numSlots;
+    using Completion = std::function<void (juce::Result const&)>;
+    using Builder = std::function<thr::FrameList (int counter)>;
 
-    /** Starts the link thread and the engine's timer. */
+    AmpSync (juce::AudioProcessorValueTreeState& parameters, std::unique_ptr<thr::ThrPort> port);
+    ~AmpSync() override;
+
+    /** Starts the link thread (unless it runs) and the 10 ms timer. */
     void start();
+
+    //==============================================================================
+    // Records
+
+    /** One value from the amplifier, queued by the link thread for the next tick. */
+    struct ReadJob;
+    struct Update
+    {
+        enum Kind : int { Value = 0, ReadDone = 1 };
+
+        int kind = Value;
+        int slot = 0;
+        double value = 0.0;   // plain amplifier value
+        int count = -1;       // the slot's writeCount the value answers; -1 when not asked for
+        int generation = 0;
+        std::shared_ptr<const ReadJob> job;   // ReadDone only
+    };
+
+    /** A value to apply to a parameter. */
+    struct AmpValue
+    {
+        int slot = 0;
+        float normalised = 0.0f;
+        float plain = 0.0f;
+    };
+
+    /** One prepared setting write. */
+    struct SettingWrite
+    {
+        AmpSetting setting;
+        float value = 0.0f;   // Bool: 0 or 1; Enum: the index
+        Builder build;
+    };
+
+    /** What a running operation shows. */
+    struct Progress
+    {
+        juce::String text;
+        float fraction = 0.0f;
+    };
+
+    /** An operation's outcome, waiting for the tick. */
+    struct Finished
+    {
+        juce::Result result = juce::Result::ok();
+        Completion afterWork;
+        Completion onDone;
+        juce::String label;
+    };
+
+    /** The state of one full read, shared by its requests and its ReadDone update. */
+    struct ReadJob
+    {
+        int generation = 0;
+        std::array<int, numSlots> counts {};
+        std::array<unsigned, 4> types {};              // 0x10C, 0x10E, 0x111, 0x114
+        int typesReceived = 0;
+        int typeWriteCount = 0;
+        std::atomic<int> pending { 0 };
+        std::atomic<bool> failed { false };
+        std::atomic<bool> started { false };
+        bool presetFresh = false;
+        int preset = 0;
+        std::array<std::optional<double>, numSlots> values;
+    };
+
+    /** Settings given to the link of every engine made from now on (message thread). Tests and
+        the demo use them to shorten the link's intervals or to claim the amplifier under another
+        name; the product keeps the defaults. */
+    struct LinkSettings
+    {
+        int answerTimeoutMs = 500;
+        int readyGraceMs = 100;
+        int retryIntervalMs = 3000;
+        int presenceIntervalMs = 1000;
+        juce::String lockName { "DORN_AmbyControl" };
+        juce::File logFile;
+    };
+    static LinkSettings& linkSettings();
+
+    //==============================================================================
+    // The processor's side
 
     /** What the processor writes into a saved chunk. */
     struct SavedState
@@ -28,24 +136,137 @@ public:
     SavedState savedState() const;
 
     /** Takes a loaded project state: the parameter values, whether they hold the amplifier's sound,
-        and that sound's name. The engine then decides whether to send it to the amplifier. */
-    void restoreProject (juce::ValueTree const& state, bool ampSynced, juce::String const& soundName);
+        and that sound's name. The next tick sends it to the amplifier or reads the amplifier. */
+    void restoreProject (juce::ValueTree const& tree, bool ampSynced, juce::String const& soundName);
 
-    juce::AudioProcessorValueTreeState& parameters;
+    //==============================================================================
+    // The engine
 
-    mutable std::mutex lock;                 // guards currentPresetName and storedSound
-    juce::String currentPresetName;
-    juce::var storedSound;
+    /** The timer tick (message thread). */
+    void service();
+
+    /** Turns raised dirty flags into writes (message thread). */
+    void submitEdits();
+
+    /** The write of a setting slot under the types the parameters select; none when the slot has
+        no setting under them (message thread). */
+    std::optional<SettingWrite> settingWrite (int slot) const;
+
+    /** Sets parameters to values from the amplifier, then remembers them in valueCache (message thread). */
+    void applyFromAmp (std::vector<AmpValue> const& values);
+
+    /** Queues a full read of the amplifier (any thread); merged into a read queued and not started. */
+    void requestReadAll (bool withNames);
+
+    /** Records a unit type the amplifier reported and queues the type slot's value (link thread). */
+    void postTypes (unsigned unit, unsigned type, ReadJob const* job, int generation);
+
+    /** Replaces the stored sound of the selected preset (message or worker thread). */
+    void storeSound (int preset, std::array<unsigned, 4> const& types,
+                     std::array<std::optional<double>, numSlots> const& values);
+
+    /** Reads the amplifier's current sound as a tone description (worker thread only). */
+    juce::Result readTone (juce::var& tone);
+
+    //==============================================================================
+    // Operations
+
+    /** Starts an operation on the worker; false when another one runs (message thread). */
+    bool startOperation (std::function<juce::Result()> work, Completion afterWork, Completion onDone,
+                         juce::String const& label);
+
+    /** One synchronous request with a 5 s limit (worker thread only). */
+    thr::ThrLink::Reply call (Builder build, thr::ThrLink::Expect expect);
+
+    /** The failure text of a reply. */
+    static juce::Result failure (juce::String const& what, thr::ThrLink::Reply const& reply);
+
+    /** Completes a settling operation (message thread). */
+    void finishSettling (juce::Result const& result);
+
+    /** Sends the sound the parameters hold to the amplifier (message thread). */
+    void push();
+
+    //==============================================================================
+    // Observable state
+
+    bool isConnected() const noexcept { return link->state.load() == thr::ThrLink::State::Connected; }
+    thr::ThrLink& getLink() noexcept { return *link; }
+
+    /** Where the parameters live. */
+    juce::AudioProcessorValueTreeState& state;
+
+    std::array<juce::RangedAudioParameter*, numSlots> slotParameters {};
+    std::array<int, numSlots> slotOfIndex {};
+
+    std::array<std::atomic<float>, numSlots> lastSeen;
+    std::array<std::atomic<bool>, numSlots> dirty;
+    std::array<std::atomic<int>, numSlots> writeCount;
+    std::array<bool, numSlots> echoPending {};
+    std::array<bool, numSlots> typePending {};
+    std::atomic<int> typeWriteCount { 0 };
+    int typeAckCount = 0;
+
+    struct CachedValue
+    {
+        float normalised = -1.0f;
+        float plain = 0.0f;
+    };
+    std::array<CachedValue, numSlots> valueCache {};
+
+    std::array<std::atomic<uint32_t>, 4> ampTypes;
+    std::atomic<int> ampPreset { 0 };
+    std::atomic<int> knownPreset { 0 };
 
     std::atomic<bool> ampSynced { false };
-    std::atomic<bool> restoring { false };
-    std::atomic<bool> modified { false };
+    std::atomic<bool> linkCameUp { false };
     std::atomic<bool> projectRestored { false };
-    std::atomic<int> knownPreset { 0 };
-    std::atomic<uint32_t> generation { 0 };
+    std::atomic<bool> readNamesRequested { false };
+    std::atomic<bool> readRequested { false };
+    std::atomic<bool> restoring { false };
+    std::atomic<bool> readInFlight { false };
+    std::atomic<bool> readNames { false };
+    std::atomic<int> generation { 0 };
+    std::atomic<bool> presetFresh { false };
+    std::atomic<bool> modified { false };
+    std::atomic<bool> busy { false };
+    std::atomic<bool> closing { false };
+
+    mutable std::mutex lock;             // guards the members below marked "lock"
+    StoredSound storedSound;             // lock
+    std::optional<Finished> finished;    // lock
+    std::optional<Progress> progress;    // lock
+    std::vector<Update> updates;         // lock
+    std::array<juce::String, 5> presetNames;   // lock
+    juce::String currentPresetName;      // lock
+
+    Completion settleCallback;           // message thread
+
+    /** The slots in the order edits are written: preset and the four types first. */
+    static std::array<int, numSlots> const& writeOrder();
+
+    // thr::ThrLink::Listener (link thread)
+    void linkStateChanged (thr::ThrLink::State) override;
+    void ampFrame (thr::Frame const&) override;
+
+    // juce::AudioProcessorParameter::Listener (any thread; lock-free, allocation-free)
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
 
 private:
-    std::unique_ptr<thr::ThrPort> port;
+    // juce::Timer (message thread)
+    void timerCallback() override { service(); }
+
+    void drainUpdates();
+    void computeModified();
+    void queueUpdate (Update update);
+    void presetAnswered (std::shared_ptr<ReadJob> const& job, thr::ThrLink::Reply const& reply);
+    void countAnswer (std::shared_ptr<ReadJob> const& job, thr::ThrLink::Status status);
+    float plainOf (int slot) const;
+    void submit (Builder build, thr::ThrLink::ReplyHandler onReply, uint64_t key);
+
+    std::thread worker;
+    std::unique_ptr<thr::ThrLink> link;   // last: its thread calls into everything above
 
     JUCE_DECLARE_NON_COPYABLE (AmpSync)
 };

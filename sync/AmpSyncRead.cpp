@@ -1,0 +1,341 @@
+// Reading the amplifier: the full read (types, selected preset, every setting under those types and
+// on request the five preset names), recording reported types, the selected preset's stored sound
+// with the modified flag, and the synchronous reading of the current tone.
+
+#include "sync/AmpSync.h"
+
+#include "sync/SlotValues.h"
+#include "thr/Answers.h"
+#include "thr/Requests.h"
+#include "thr/ToneModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+using ambyc::slots;
+using Status = thr::ThrLink::Status;
+using Reply = thr::ThrLink::Reply;
+
+namespace
+{
+/** The number an answer carries: a float for the float tag, else the raw word as an integer. */
+double numberOf (thr::ValueAnswer const& a)
+{
+    return a.type == thr::tagFloat ? (double) thr::bitsToFloat (a.value) : (double) a.value;
+}
+
+/** A number truncated to an integer, limited to the range of int. */
+int truncated (double number)
+{
+    if (std::isnan (number))
+        return 0;
+    return (int) std::clamp (std::trunc (number), -2147483648.0, 2147483647.0);
+}
+} // namespace
+
+//==============================================================================
+void AmpSync::requestReadAll (bool withNames)
+{
+    if (closing)
+        return;
+
+    if (withNames)
+        readNames = true;
+
+    // A read that is queued and not yet started serves this request too.
+    if (readInFlight.exchange (true))
+        return;
+
+    auto job = std::make_shared<ReadJob>();
+    job->generation = generation;
+    for (size_t s = 0; s < (size_t) numSlots; ++s)
+        job->counts[s] = writeCount[s];
+    job->typeWriteCount = typeWriteCount;
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto unit = ambyc::typedUnits[i];
+        Builder build = [this, job, unit, first = i == 0] (int c)
+        {
+            if (first && ! job->started.exchange (true))
+            {
+                // From now on a new read can be queued behind this one.
+                readInFlight = false;
+                job->presetFresh = presetFresh.exchange (false);
+            }
+            return thr::askUnitType (unit, c);
+        };
+
+        auto onReply = [this, job, i] (Reply const& r)
+        {
+            if (i == 0)
+                readInFlight = false;   // also when the question never went out
+
+            if (r.status != Status::Ok)
+                return;
+            if (const auto t = thr::typeAnswer (r.frame); t && t->result == 0)
+            {
+                job->types[i] = t->type;
+                ++job->typesReceived;
+            }
+        };
+
+        submit (std::move (build), std::move (onReply), 0);
+    }
+
+    submit ([] (int c) { return thr::askSystem (0, c); },
+            [this, job] (Reply const& r) { presetAnswered (job, r); },
+            0);
+}
+
+void AmpSync::presetAnswered (std::shared_ptr<ReadJob> const& job, Reply const& reply)
+{
+    if (reply.status == Status::NotConnected)
+        return;
+
+    if (reply.status == Status::Ok)
+        if (const auto a = thr::valueAnswer (reply.frame); a && a->result == 0)
+        {
+            const int p = (int) std::min<uint32_t> (a->value, 4) + 1;
+            job->preset = p;
+            const int old = ampPreset.exchange (p);
+            if (old != p && old != -1)
+            {
+                // The amplifier now shows another preset than it did.
+                queueUpdate ({ Update::Value, ambyc::preset, (double) p, job->counts[0], job->generation, nullptr });
+                job->presetFresh = true;
+            }
+        }
+
+    if (job->typesReceived != 4)
+        return;
+
+    for (size_t i = 0; i < 4; ++i)
+        postTypes (ambyc::typedUnits[i], job->types[i], job.get(), job->generation);
+
+    std::vector<std::pair<int, AmpSetting>> settings;
+    for (int s = 0; s < numSlots; ++s)
+        if (const auto a = ambyc::settingOf (s, job->types[0], job->types[1], job->types[3]))
+            settings.emplace_back (s, *a);
+
+    const bool names = readNames.exchange (false);
+    job->pending = (int) settings.size() + (names ? 5 : 0);
+
+    if (job->pending == 0)
+    {
+        queueUpdate ({ Update::ReadDone, 0, 0.0, -1, job->generation, job });
+        return;
+    }
+
+    for (auto const& [s, a] : settings)
+    {
+        job->counts[(size_t) s] = writeCount[(size_t) s];
+        const auto unit = a.unit, param = a.param;
+        submit ([unit, param] (int c) { return thr::askParam (unit, param, c); },
+                [this, job, s = s] (Reply const& r)
+                {
+                    if (r.status == Status::Ok)
+                        if (const auto v = thr::valueAnswer (r.frame); v && v->result == 0)
+                        {
+                            const double number = numberOf (*v);
+                            job->values[(size_t) s] = number;
+                            queueUpdate ({ Update::Value, s, number, job->counts[(size_t) s], job->generation, nullptr });
+                        }
+                    countAnswer (job, r.status);
+                },
+                0);
+    }
+
+    if (names)
+        for (int n = 1; n <= 5; ++n)
+            submit ([n] (int c) { return thr::askPresetName (n, c); },
+                    [this, job, n] (Reply const& r)
+                    {
+                        if (r.status == Status::Ok)
+                            if (const auto name = thr::presetName (r.bytes))
+                            {
+                                const std::lock_guard<std::mutex> guard (lock);
+                                presetNames[(size_t) (n - 1)] = *name;
+                            }
+                        countAnswer (job, r.status);
+                    },
+                    0);
+}
+
+void AmpSync::countAnswer (std::shared_ptr<ReadJob> const& job, Status status)
+{
+    // A refused or undecodable answer leaves the slot as it is; a missing one fails the read.
+    if (status == Status::NoAnswer || status == Status::NotConnected)
+        job->failed = true;
+
+    if (job->pending.fetch_sub (1) == 1 && ! job->failed)
+        queueUpdate ({ Update::ReadDone, 0, 0.0, -1, job->generation, job });
+}
+
+void AmpSync::postTypes (unsigned unit, unsigned type, ReadJob const* job, int forGeneration)
+{
+    const int index = ambyc::typedUnitIndex (unit);
+    if (index < 0)
+        return;
+
+    ampTypes[(size_t) index] = type;
+
+    const int slot = thr::typeSlot (unit);
+    const auto choice = thr::typeIndex (unit, type);
+    if (slot < 0 || ! choice)
+        return;
+
+    queueUpdate ({ Update::Value, slot, (double) *choice, job != nullptr ? job->counts[(size_t) slot] : -1,
+                   forGeneration, nullptr });
+}
+
+//==============================================================================
+void AmpSync::storeSound (int preset, std::array<unsigned, 4> const& types,
+                          std::array<std::optional<double>, numSlots> const& values)
+{
+    StoredSound sound;
+    sound.preset = preset;
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto unit = ambyc::typedUnits[i];
+        if (const auto choice = thr::typeIndex (unit, types[i]))
+            sound.values[(size_t) thr::typeSlot (unit)] = (float) *choice;
+    }
+
+    for (size_t s = 0; s < (size_t) numSlots; ++s)
+    {
+        const auto kind = slots[s].kind;
+        if (kind < ambyc::kindChoice || s == ambyc::guitar || s == ambyc::audio || ! values[s])
+            continue;   // the volumes belong to no preset
+        sound.values[s] = ambyc::fromAmp (kind, *values[s]);
+    }
+
+    const std::lock_guard<std::mutex> guard (lock);
+    std::swap (storedSound, sound);
+}
+
+void AmpSync::computeModified()
+{
+    StoredSound stored;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        stored = storedSound;
+    }
+
+    const int p = (int) std::lround (plainOf (ambyc::preset));
+    if (p < 1 || p != stored.preset)
+    {
+        modified = false;
+        return;
+    }
+
+    for (size_t s = 0; s < (size_t) numSlots; ++s)
+    {
+        if (! stored.values[s])
+            continue;
+        const auto kind = slots[s].kind;
+        if (ambyc::displayStep (kind, *stored.values[s]) != ambyc::displayStep (kind, plainOf ((int) s)))
+        {
+            modified = true;
+            return;
+        }
+    }
+    modified = false;
+}
+
+//==============================================================================
+juce::Result AmpSync::readTone (juce::var& tone)
+{
+    std::map<unsigned, unsigned> types;
+    for (const auto unit : ambyc::typedUnits)
+    {
+        const auto r = call ([unit] (int c) { return thr::askUnitType (unit, c); }, thr::ThrLink::Expect::Word);
+        const auto t = r.status == Status::Ok ? thr::typeAnswer (r.frame) : std::nullopt;
+        if (! t || t->result != 0)
+            return failure ("unit type", r);
+        types[unit] = t->type;
+    }
+
+    struct GroupPlan
+    {
+        thr::ToneGroup const* group;
+        std::optional<unsigned> type;
+        std::vector<thr::NamedSetting> settings;
+    };
+    std::vector<GroupPlan> plan;
+
+    for (auto const& group : thr::toneGroups())
+    {
+        GroupPlan g { &group, std::nullopt, {} };
+        if (group.unit != 0)
+        {
+            const auto t = types.find (group.unit);
+            if (t == types.end())
+                return juce::Result::fail (group.name + ": type not read");
+            g.type = t->second;
+        }
+        if (auto result = thr::groupSettings (group, g.type, g.settings); result.failed())
+            return result;
+        plan.push_back (std::move (g));
+    }
+
+    std::map<std::pair<uint32_t, uint32_t>, double> numbers;
+    for (auto const& g : plan)
+        for (auto const& setting : g.settings)
+        {
+            const auto unit = setting.unit, param = setting.param;
+            const auto r = call ([unit, param] (int c) { return thr::askParam (unit, param, c); }, thr::ThrLink::Expect::Word);
+            const auto v = r.status == Status::Ok ? thr::valueAnswer (r.frame) : std::nullopt;
+            if (! v || v->result != 0)
+                return failure ("setting", r);
+            numbers[{ unit, param }] = numberOf (*v);
+        }
+
+    auto* result = new juce::DynamicObject();
+    juce::var built (result);
+
+    for (auto const& g : plan)
+    {
+        auto const& group = *g.group;
+        auto* members = new juce::DynamicObject();
+        juce::var groupObject (members);
+
+        juce::String asset = group.fixedAsset;
+        if (group.unit != 0)
+        {
+            asset = thr::assetName (group, *g.type);
+            if (asset.isEmpty())
+                return juce::Result::fail (group.name + ": type 0x" + juce::String::toHexString ((juce::int64) *g.type)
+                                           + " has no known @asset name yet");
+        }
+        members->setProperty ("@asset", asset);
+
+        for (auto const& setting : g.settings)
+        {
+            const auto n = numbers.find ({ setting.unit, setting.param });
+            if (n == numbers.end())
+                return juce::Result::fail (group.name + ": " + setting.key + " could not be read");
+
+            const double number = n->second;
+            juce::var value;
+            switch (setting.kind)
+            {
+                case AmpSetting::Float:
+                    value = (number == std::floor (number) && std::abs (number) < 2147483647.0) ? juce::var ((int) number)
+                                                                                                 : juce::var (number);
+                    break;
+                case AmpSetting::Enum: value = truncated (number); break;
+                case AmpSetting::Bool: value = truncated (number) != 0; break;
+            }
+            members->setProperty (juce::Identifier (setting.key), value);
+        }
+
+        result->setProperty (juce::Identifier (group.name), groupObject);
+    }
+
+    result->setProperty ("global", thr::object ({ { "THRPresetParamTempo", 110 } }));
+    tone = built;
+    return juce::Result::ok();
+}
