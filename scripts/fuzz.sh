@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every built libFuzzer target for a while from its seed corpus. Fails on the first crash.
+# Runs every built libFuzzer target for a while from its starting corpus. Fails on the first crash.
 # usage: scripts/fuzz.sh BUILD_DIR [SECONDS_EACH]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
