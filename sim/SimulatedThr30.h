@@ -1,0 +1,163 @@
+#pragma once
+// A THR30II on a simulated USB cable: a ThrPort that takes the host's frames, assembles them into
+// requests, lets the amplifier (Thr30State) answer, and delivers the answers from its own thread,
+// as a MIDI input thread would. Knobs, types and presets can be changed "on the amplifier", which
+// sends its own reports. Faults can be switched on one at a time to play a misbehaving amplifier
+// or cable. Every frame in and out is kept in a wire log with its time.
+//
+// All public functions are thread-safe. The message handler is called on the simulator's thread,
+// never after close() has returned.
+
+#include "sim/Thr30State.h"
+#include "thr/ThrPort.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace thr
+{
+class SimulatedThr30 : public ThrPort
+{
+public:
+    using Request = Thr30State::Request;
+
+    SimulatedThr30();
+    ~SimulatedThr30() override;
+
+    // ThrPort
+    bool isPresent() override;
+    bool open (MessageHandler onMessage) override;
+    void close() override;
+    bool send (std::vector<uint8_t> const& message) override;
+
+    /** A copy of what the amplifier holds now. */
+    Thr30State state() const;
+    /** Sets the amplifier up (no report is sent). */
+    void modify (std::function<void (Thr30State&)> const& change);
+
+    // The user at the amplifier; each sends the amplifier's report when it changed something.
+    bool turnKnob (uint32_t unit, uint32_t param, float value);
+    bool changeType (uint32_t unit, uint32_t type);
+    bool recallPreset (int preset);   // 1..5
+
+    // The cable. Unplugging ends the open session (sends fail, nothing arrives) and makes the
+    // amplifier forget its activation; after replugging the host has to open the port again.
+    void unplug();
+    void replug();
+    bool isOpen() const;
+
+    //==============================================================================
+    // Faults
+
+    enum class FaultAction
+    {
+        Silence,   // the request is dropped: no answer
+        Ready,     // the request is dropped with a "ready" report instead of the answer
+        Refuse,    // the request is refused
+        Delay,     // the request is carried out, its answer comes delayMs later
+    };
+
+    struct Fault
+    {
+        FaultAction action = FaultAction::Silence;
+        std::optional<Request> request;   // the kind of request it hits; none = every kind
+        int nth = 0;                      // hits only the n-th such request from now on; 0 = all
+        int delayMs = 0;                  // for Delay
+    };
+
+    void addFault (Fault fault);
+    void clearFaults();
+    /** Time between a request and its answer. */
+    void setLatency (int ms);
+    /** Makes every send fail (as a cable that went bad without the port disappearing). */
+    void setSendsFail (bool fail);
+
+    //==============================================================================
+    // Logs
+
+    struct WireEntry
+    {
+        double timeMs;      // since the simulator was made
+        bool fromAmp;       // false: host to amplifier
+        Bytes bytes;
+    };
+
+    struct Received
+    {
+        double timeMs;
+        Request request;
+        int counter;        // of the request's first frame (-1 for the transmitter question)
+    };
+
+    std::vector<WireEntry> wireLog() const;
+    /** The complete requests the amplifier received, in order (also those a fault dropped). */
+    std::vector<Received> received() const;
+    void clearLogs();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Outgoing
+    {
+        Clock::time_point due;
+        Bytes bytes;
+    };
+
+    struct PendingTwoFrames
+    {
+        uint32_t opcode;
+        size_t length;
+        int counter;
+        Bytes head;
+    };
+
+    struct PendingUpload
+    {
+        Bytes head;
+        size_t length;
+        int counter;
+        int nextPart;
+        Bytes data;
+    };
+
+    struct Rule
+    {
+        Fault fault;
+        int seen = 0;
+    };
+
+    void receive (Frame const& frame);                                        // lock held
+    void complete (Request request, Bytes const& head, Bytes const& data, int counter);   // lock held
+    void schedule (Thr30State::Message const& message, int delayMs);         // lock held; delay from now
+    void report (Bytes const& payload);                                      // lock held
+    double nowMs() const;
+    void deliverLoop();
+
+    const Clock::time_point start = Clock::now();
+
+    mutable std::mutex lock;          // everything below except the handler
+    std::condition_variable wake;
+    Thr30State amp;
+    bool present = true, opened = false, sendsFail = false, quit = false;
+    int latencyMs = 0;
+    int outCounter = 0;
+    std::optional<PendingTwoFrames> pendingTwo;
+    std::optional<PendingUpload> pendingUpload;
+    std::vector<Rule> rules;
+    std::deque<Outgoing> outbox;      // in order of due time
+    std::vector<WireEntry> wire;
+    std::vector<Received> requests;
+
+    std::mutex handlerLock;           // taken before lock where both are needed
+    MessageHandler handler;
+
+    std::thread worker;
+};
+
+} // namespace thr

@@ -1,0 +1,543 @@
+// The link thread against the simulated amplifier, with shortened intervals: connection, claims
+// (in this process and across processes), matching, time-outs, the one resend, losses, the
+// exactly-once reply rule and the diagnostic log.
+
+#include "LinkTestSupport.h"
+
+#include "plugin/Slots.h"
+#include "thr/Answers.h"
+#include "thr/Requests.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+using namespace linktest;
+using thr::Thr30State;
+using Req = Thr30State::Request;
+using Fault = thr::SimulatedThr30::Fault;
+using FaultAction = thr::SimulatedThr30::FaultAction;
+using Expect = ThrLink::Expect;
+
+namespace
+{
+thr::FrameList askGain (int c) { return thr::askParam (0x10C, 0x58, c); }
+
+std::vector<thr::Frame> framesSentBy (thr::SimulatedThr30 const& amp)
+{
+    std::vector<thr::Frame> frames;
+    for (auto const& e : amp.wireLog())
+        if (! e.fromAmp)
+            if (auto f = thr::parseSysex (e.bytes))
+                frames.push_back (*f);
+    return frames;
+}
+
+std::vector<double> receivedTimes (thr::SimulatedThr30 const& amp, Req kind)
+{
+    std::vector<double> times;
+    for (auto const& r : amp.received())
+        if (r.request == kind)
+            times.push_back (r.timeMs);
+    return times;
+}
+
+class LinkTest : public ::testing::Test
+{
+protected:
+    UniqueLockName lock { "link" };
+};
+} // namespace
+
+//==============================================================================
+TEST_F (LinkTest, ConnectsWithActivationAndFirmwareThenAnswersRequests)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    EXPECT_EQ (s.link->firmware.load(), s.amp->state().firmware);
+    EXPECT_EQ (s.listener.stateLog(), (std::vector<State> { State::Connecting, State::Connected }));
+
+    const auto received = s.amp->received();
+    ASSERT_GE (received.size(), 2u);
+    EXPECT_EQ (received[0].request, Req::Activate);
+    EXPECT_EQ (received[1].request, Req::Firmware);
+    EXPECT_TRUE (s.amp->state().activated);
+
+    const auto r = s.call (askGain);
+    ASSERT_EQ (r.status, Status::Ok);
+    const auto v = thr::valueAnswer (r.frame);
+    ASSERT_TRUE (v);
+    EXPECT_EQ (v->type, (uint32_t) thr::tagFloat);
+    EXPECT_EQ ((double) thr::bitsToFloat (v->value), *s.amp->state().value (0x10C, 0x58));
+    EXPECT_EQ (r.bytes, r.frame.payload);
+
+    EXPECT_TRUE (s.log().contains ("  connected, firmware 0x1310061\n"));
+    EXPECT_EQ (s.listener.callsOffThread.load(), 0);
+}
+
+TEST_F (LinkTest, FrameCounterWrapsFrom127To0)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    std::mutex m;
+    std::vector<int> counters;
+    auto recording = [&] (auto builder) {
+        return [&, builder] (int c) {
+            const std::lock_guard<std::mutex> g (m);
+            counters.push_back (c);
+            return builder (c);
+        };
+    };
+
+    // Activation (two frames) and the firmware query used 0, 1 and 2; one-frame questions bring
+    // the counter to 127.
+    for (int i = 3; i < 127; ++i)
+        ASSERT_EQ (s.call (recording ([] (int c) { return thr::askPresetName (1, c); })).status, Status::Ok);
+
+    const auto wrapped = s.call (recording (askGain));
+    EXPECT_EQ (wrapped.status, Status::Ok);
+    EXPECT_EQ (s.call (recording (askGain)).status, Status::Ok);
+
+    const std::lock_guard<std::mutex> g (m);
+    ASSERT_EQ (counters.size(), 126u);
+    EXPECT_EQ (counters.front(), 3);
+    EXPECT_EQ (counters[123], 126);
+    EXPECT_EQ (counters[124], 127);
+    EXPECT_EQ (counters[125], 1);
+
+    const auto sent = framesSentBy (*s.amp);
+    ASSERT_GE (sent.size(), 4u);
+    EXPECT_EQ (sent[sent.size() - 4].counter, 127);   // the two-frame question started at 127 ...
+    EXPECT_EQ (sent[sent.size() - 3].counter, 0);     // ... and went on with 0
+    EXPECT_EQ (sent[sent.size() - 2].counter, 1);
+}
+
+TEST_F (LinkTest, RefusalKeepsTheConnection)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    s.amp->addFault ({ FaultAction::Refuse, Req::SetParam, 1 });
+    const auto refused = s.call ([] (int c) { return thr::setParam (0x10C, 0x58, 0.7f, c); });
+    EXPECT_EQ (refused.status, Status::Refused);
+    EXPECT_EQ (thr::answerWord (refused.frame), std::optional<uint32_t> (0xffffffffu));
+
+    EXPECT_EQ (s.call ([] (int c) { return thr::askParam (0x10C, 0x999, c); }).status, Status::Refused);
+
+    EXPECT_EQ (s.call ([] (int c) { return thr::setParam (0x10C, 0x58, 0.7f, c); }).status, Status::Ok);
+    EXPECT_FLOAT_EQ ((float) *s.amp->state().value (0x10C, 0x58), 0.7f);
+
+    EXPECT_EQ (s.link->state.load(), State::Connected);
+    EXPECT_EQ (s.countReceived (Req::Activate), 1);
+    EXPECT_TRUE (s.log().contains ("NACK after "));
+}
+
+TEST_F (LinkTest, ReadyReportLeadsToExactlyOneResend)
+{
+    struct Case
+    {
+        const char* name;
+        int nth;            // 1: only the first send gets "ready"; 0: every send does
+        Status expected;
+    };
+
+    for (auto const& c : { Case { "ready once", 1, Status::Ok }, Case { "ready, then silence", 0, Status::NoAnswer } })
+    {
+        SCOPED_TRACE (c.name);
+        UniqueLockName name ("ready");
+        SimLink s (name.name);
+        ASSERT_TRUE (s.waitState (State::Connected));
+
+        s.amp->addFault ({ FaultAction::Ready, Req::AskParam, c.nth });
+        const auto t0 = nowMs();
+        const auto r = s.call (askGain);
+        const auto elapsed = nowMs() - t0;
+
+        EXPECT_EQ (r.status, c.expected);
+        const auto sends = receivedTimes (*s.amp, Req::AskParam);
+        ASSERT_EQ (sends.size(), 2u);
+        EXPECT_GE (sends[1] - sends[0], s.link->readyGraceMs - 2);
+        EXPECT_TRUE (s.log().contains ("request dropped by the amp (Ready, no answer), resent: f0 00 01 0c 24 02 4d 00"));
+
+        if (c.expected == Status::NoAnswer)
+        {
+            EXPECT_GE (elapsed, s.link->readyGraceMs + s.link->answerTimeoutMs - 2);
+            ASSERT_TRUE (waitFor ([&] { return s.log().contains ("lost: no answer (see above)"); }));
+            const auto log = s.log();
+            EXPECT_TRUE (log.contains ("no answer after "));
+            EXPECT_TRUE (log.contains ("last frames (> sent, < received):\n    "));
+            EXPECT_TRUE (waitFor ([&] { return s.countReceived (Req::Activate) == 2 && s.link->state.load() == State::Connected; }));
+        }
+        else
+        {
+            EXPECT_FALSE (s.log().contains ("no answer after "));
+        }
+    }
+}
+
+TEST_F (LinkTest, SameKeyRequestsWhileOneRunsRunOnlyTheLast)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    s.amp->addFault ({ FaultAction::Delay, Req::AskSystem, 1, 100 });
+    s.link->submit ({ [] (int c) { return thr::askSystem (2, c); }, Expect::Word, s.tally.handler (0, s.link.get()), 0 });
+    ASSERT_TRUE (waitFor ([&] { return s.countReceived (Req::AskSystem) == 1; }));
+
+    const uint64_t key = ((uint64_t) (ambyc::gain + 1) << 32) | 0x58;
+    for (int i = 1; i <= 3; ++i)
+        s.link->submit ({ [v = 0.1f * (float) i] (int c) { return thr::setParam (0x10C, 0x58, v, c); },
+                          Expect::Word, s.tally.handler (i, s.link.get()), key });
+
+    ASSERT_TRUE (s.tally.waitReplied (3));
+    EXPECT_EQ (s.tally.get (0).status, Status::Ok);
+    EXPECT_EQ (s.tally.get (1).status, Status::Superseded);
+    EXPECT_EQ (s.tally.get (2).status, Status::Superseded);
+    EXPECT_EQ (s.tally.get (3).status, Status::Ok);
+    EXPECT_TRUE (s.tally.notExactlyOnce().empty());
+
+    EXPECT_EQ (s.countReceived (Req::SetParam), 1);
+    EXPECT_FLOAT_EQ ((float) *s.amp->state().value (0x10C, 0x58), 0.3f);
+}
+
+TEST_F (LinkTest, RequestsWhileNotConnectedFailOnTheNextTurn)
+{
+    SimLink s (lock.name, false);
+    s.amp->unplug();
+    s.link->startThread();
+    ASSERT_TRUE (s.waitState (State::Connecting));
+
+    const uint64_t key = 1ull << 32;
+    s.link->submit ({ askGain, Expect::Word, s.tally.handler (1, s.link.get()), key });
+    s.link->submit ({ askGain, Expect::Word, s.tally.handler (2, s.link.get()), key });
+    s.link->submit ({ askGain, Expect::Word, s.tally.handler (3, s.link.get()), 0 });
+
+    // Well before the next connection attempt.
+    ASSERT_TRUE (s.tally.waitReplied (3, s.link->retryIntervalMs * 10));
+    ASSERT_TRUE (s.tally.waitReplied (2, 100));
+    EXPECT_EQ (s.tally.get (1).status, Status::Superseded);
+    EXPECT_EQ (s.tally.get (2).status, Status::NotConnected);
+    EXPECT_EQ (s.tally.get (3).status, Status::NotConnected);
+    EXPECT_FALSE (s.tally.get (1).offThread || s.tally.get (2).offThread || s.tally.get (3).offThread);
+
+    // The reason is logged once, however often the link tries again.
+    juce::Thread::sleep (s.link->retryIntervalMs * 3);
+    EXPECT_EQ (s.link->state.load(), State::Connecting);
+    const auto log = s.log();
+    EXPECT_EQ (log.indexOf ("connect failed: USB port not listed"), log.lastIndexOf ("connect failed: USB port not listed"));
+    EXPECT_NE (log.indexOf ("connect failed: USB port not listed"), -1);
+
+    s.amp->replug();
+    EXPECT_TRUE (s.waitState (State::Connected));
+}
+
+TEST_F (LinkTest, UnplugWhileIdleIsNoticedWithinThePresenceInterval)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    const auto t0 = nowMs();
+    s.amp->unplug();
+    ASSERT_TRUE (s.waitState (State::Connecting));
+    EXPECT_LE (nowMs() - t0, s.link->presenceIntervalMs + 600);
+    EXPECT_TRUE (s.log().contains ("lost: USB port no longer listed"));
+    EXPECT_EQ (s.link->firmware.load(), 0u);
+    EXPECT_EQ (s.call (askGain).status, Status::NotConnected);
+
+    s.amp->replug();
+    ASSERT_TRUE (s.waitState (State::Connected));
+    EXPECT_EQ (s.countReceived (Req::Activate), 2);   // the amplifier forgot the activation
+    EXPECT_EQ (s.call (askGain).status, Status::Ok);
+    EXPECT_EQ (s.listener.stateLog(), (std::vector<State> { State::Connecting, State::Connected, State::Connecting, State::Connected }));
+}
+
+TEST_F (LinkTest, LossRepliesToEveryQueuedRequestExactlyOnce)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    s.amp->addFault ({ FaultAction::Silence, Req::AskSystem, 1 });
+    s.link->submit ({ [] (int c) { return thr::askSystem (2, c); }, Expect::Word, s.tally.handler (0, s.link.get()), 0 });
+    ASSERT_TRUE (waitFor ([&] { return s.countReceived (Req::AskSystem) == 1; }));
+
+    // Queued behind the unanswered question: five writes of one setting and five questions.
+    const uint64_t key = (6ull << 32) | 0x58;
+    for (int i = 1; i <= 10; ++i)
+        s.link->submit ({ [] (int c) { return thr::setParam (0x10C, 0x58, 0.2f, c); }, Expect::Word,
+                          s.tally.handler (i, s.link.get()), i <= 5 ? key : 0 });
+
+    ASSERT_TRUE (s.tally.waitReplied (10));
+    ASSERT_TRUE (s.tally.waitReplied (5));
+    EXPECT_EQ (s.tally.get (0).status, Status::NoAnswer);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ (s.tally.get (i).status, Status::Superseded) << i;
+    for (int i = 5; i <= 10; ++i)
+        EXPECT_EQ (s.tally.get (i).status, Status::NotConnected) << i;
+    EXPECT_TRUE (s.tally.notExactlyOnce().empty());
+    EXPECT_EQ (s.countReceived (Req::SetParam), 0);
+
+    EXPECT_TRUE (s.waitState (State::Connected));
+    EXPECT_TRUE (s.tally.notExactlyOnce().empty());
+}
+
+TEST_F (LinkTest, StoppingRepliesToEveryRequestExactlyOnce)
+{
+    // A running link with requests in flight and queued, submitted from two threads at once.
+    {
+        UniqueLockName name ("stop");
+        SimLink s (name.name);
+        ASSERT_TRUE (s.waitState (State::Connected));
+        s.amp->setLatency (20);
+
+        auto submitMany = [&] (int first) {
+            for (int i = first; i < first + 40; ++i)
+                s.link->submit ({ askGain, Expect::Word, s.tally.handler (i, s.link.get()), (uint64_t) (i % 4) });
+        };
+        std::thread other (submitMany, 100);
+        submitMany (0);
+        other.join();
+        ASSERT_TRUE (waitFor ([&] { return s.countReceived (Req::AskParam) >= 2; }));
+
+        s.link.reset();
+        EXPECT_TRUE (s.tally.notExactlyOnce().empty());
+        const auto counts = s.tally.statusCounts();
+        EXPECT_GE (counts.count (Status::Ok) ? counts.at (Status::Ok) : 0, 1);
+        EXPECT_GE (counts.count (Status::Superseded) ? counts.at (Status::Superseded) : 0, 1);
+        EXPECT_GE (counts.count (Status::NotConnected) ? counts.at (Status::NotConnected) : 0, 1);
+        EXPECT_EQ (counts.count (Status::NoAnswer), 0u);
+    }
+
+    // A link whose thread never ran.
+    {
+        UniqueLockName name ("never");
+        SimLink s (name.name, false);
+        s.link->submit ({ askGain, Expect::Word, s.tally.handler (1), 7 });
+        s.link->submit ({ askGain, Expect::Word, s.tally.handler (2), 7 });
+        s.link->submit ({ askGain, Expect::Word, s.tally.handler (3), 0 });
+        s.link.reset();
+        EXPECT_TRUE (s.tally.notExactlyOnce().empty());
+        EXPECT_EQ (s.tally.get (1).status, Status::Superseded);
+        EXPECT_EQ (s.tally.get (2).status, Status::NotConnected);
+        EXPECT_EQ (s.tally.get (3).status, Status::NotConnected);
+    }
+}
+
+TEST_F (LinkTest, StopEndsAnEndlessWaitAtOnce)
+{
+    SimLink s (lock.name, false);
+    s.link->answerTimeoutMs = -1;
+    s.link->startThread();
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    s.amp->addFault ({ FaultAction::Silence, Req::AskParam, 0 });
+    s.link->submit ({ askGain, Expect::Word, s.tally.handler (1, s.link.get()), 0 });
+    ASSERT_TRUE (waitFor ([&] { return s.countReceived (Req::AskParam) == 1; }));
+
+    const auto t0 = nowMs();
+    s.link.reset();
+    EXPECT_LT (nowMs() - t0, 1000.0);
+    EXPECT_EQ (s.tally.get (1).calls, 1);
+    EXPECT_EQ (s.tally.get (1).status, Status::NotConnected);
+}
+
+TEST_F (LinkTest, SecondLinkInTheProcessWaitsForTheFirst)
+{
+    auto first = std::make_unique<SimLink> (lock.name);
+    ASSERT_TRUE (first->waitState (State::Connected));
+
+    SimLink second (lock.name);
+    ASSERT_TRUE (second.waitState (State::InUseElsewhere));
+    EXPECT_EQ (second.call (askGain).status, Status::NotConnected);
+
+    juce::Thread::sleep (second.link->retryIntervalMs * 3);
+    EXPECT_EQ (second.link->state.load(), State::InUseElsewhere);
+    EXPECT_TRUE (second.amp->received().empty());
+    EXPECT_EQ (first->link->state.load(), State::Connected);
+
+    first.reset();
+    const auto t0 = nowMs();
+    ASSERT_TRUE (second.waitState (State::Connected));
+    EXPECT_LE (nowMs() - t0, second.link->retryIntervalMs + 600);
+    EXPECT_EQ (second.listener.stateLog(), (std::vector<State> { State::InUseElsewhere, State::Connecting, State::Connected }));
+}
+
+// Runs in a child process started by SecondProcessHoldingTheClaim: holds the claim named in the
+// environment until told to let go.
+TEST (LinkClaimHolder, DISABLED_HoldTheClaimUntilReleased)
+{
+    const auto* name = std::getenv ("AMBY_CLAIM_HOLDER_LOCK");
+    ASSERT_NE (name, nullptr);
+
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    SimLink s (name);
+    ASSERT_TRUE (s.waitState (State::Connected, 10000));
+    dir.getChildFile (juce::String (name) + ".held").create();
+
+    ASSERT_TRUE (waitFor ([&] { return dir.getChildFile (juce::String (name) + ".release").exists(); }, 30000));
+}
+
+TEST_F (LinkTest, SecondProcessHoldingTheClaim)
+{
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto held = dir.getChildFile (lock.name + ".held"), release = dir.getChildFile (lock.name + ".release");
+    held.deleteFile();
+    release.deleteFile();
+
+    ::setenv ("AMBY_CLAIM_HOLDER_LOCK", lock.name.toRawUTF8(), 1);
+    juce::ChildProcess holder;
+    ASSERT_TRUE (holder.start (juce::StringArray {
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+        "--gtest_also_run_disabled_tests", "--gtest_filter=LinkClaimHolder.DISABLED_HoldTheClaimUntilReleased" }));
+
+    const bool holding = waitFor ([&] { return held.exists() || ! holder.isRunning(); }, 20000) && held.exists();
+    if (! holding)
+    {
+        holder.kill();
+        FAIL() << "the child process did not take the claim:\n" << holder.readAllProcessOutput();
+    }
+
+    SimLink waiting (lock.name);
+    ASSERT_TRUE (waiting.waitState (State::InUseElsewhere));
+    juce::Thread::sleep (waiting.link->retryIntervalMs * 3);
+    EXPECT_EQ (waiting.link->state.load(), State::InUseElsewhere);
+
+    release.create();
+    ASSERT_TRUE (holder.waitForProcessToFinish (20000));
+    const auto t0 = nowMs();
+    EXPECT_EQ (holder.getExitCode(), 0u) << holder.readAllProcessOutput();
+    ASSERT_TRUE (waiting.waitState (State::Connected));
+    EXPECT_LE (nowMs() - t0, waiting.link->retryIntervalMs + 600);
+
+    held.deleteFile();
+    release.deleteFile();
+}
+
+TEST_F (LinkTest, LateAnswerAfterTheLinkGaveUpGoesToTheListener)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    // Arrives well after the link gave up and connected again.
+    s.amp->addFault ({ FaultAction::Delay, Req::AskParam, 1, 1000 });
+    EXPECT_EQ (s.call (askGain).status, Status::NoAnswer);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    ASSERT_TRUE (waitFor ([&] {
+        for (auto const& f : s.listener.frameLog())
+            if (thr::valueAnswer (f))
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE (waitFor ([&] { return s.log().contains ("answer with no request waiting (late?): f0 00 01 0c 24 02 4d 01"); }));
+    EXPECT_EQ (s.link->state.load(), State::Connected);
+    EXPECT_EQ (s.call (askGain).status, Status::Ok);
+}
+
+TEST_F (LinkTest, DataAndTransmitterAnswers)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    auto askDump = [] (int c) { return thr::FrameList { thr::sysex (1, c, thr::words ({ 12, 4, 0xffffffffu }), 0) }; };
+    const auto dump = s.call (askDump, Expect::Data);
+    ASSERT_EQ (dump.status, Status::Ok);
+    const auto expected = s.amp->state().dump();
+    EXPECT_EQ (dump.bytes, expected);
+    EXPECT_EQ ((size_t) dump.frame.part, (expected.size() - 1) / Thr30State::dumpChunkBytes);
+    EXPECT_GT (dump.frame.part, 0);
+
+    const auto tx = s.call ([] (int) { return thr::FrameList { thr::transmitterRequest }; }, Expect::Transmitter);
+    ASSERT_EQ (tx.status, Status::Ok);
+    const auto info = thr::transmitterInfo (tx.bytes.data(), tx.bytes.size());
+    ASSERT_TRUE (info);
+    EXPECT_TRUE (info->connected);
+    EXPECT_EQ (info->firmware, "1.05");
+
+    s.amp->addFault ({ FaultAction::Refuse, Req::Dump, 1 });
+    EXPECT_EQ (s.call (askDump, Expect::Data).status, Status::Refused);
+    EXPECT_EQ (s.link->state.load(), State::Connected);
+    EXPECT_TRUE (s.listener.frameLog().empty());   // every answer was consumed
+}
+
+TEST_F (LinkTest, SendFailureDropsTheConnection)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    s.amp->setSendsFail (true);
+    EXPECT_EQ (s.call (askGain).status, Status::NotConnected);
+    ASSERT_TRUE (s.waitState (State::Connecting));
+    ASSERT_TRUE (waitFor ([&] { return s.log().contains ("connect failed: activation not answered"); }));
+    const auto log = s.log();
+    EXPECT_TRUE (log.contains ("send failed: f0 00 01 0c 24 02 4d 00"));
+    EXPECT_TRUE (log.contains ("lost: send failed (see above)"));
+
+    s.amp->setSendsFail (false);
+    EXPECT_TRUE (s.waitState (State::Connected));
+    EXPECT_EQ (s.call (askGain).status, Status::Ok);
+}
+
+TEST_F (LinkTest, EmptyRequestFailsWithoutDroppingTheConnection)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    EXPECT_EQ (s.call ([] (int) { return thr::FrameList {}; }).status, Status::NotConnected);
+    EXPECT_EQ (s.link->state.load(), State::Connected);
+    EXPECT_EQ (s.call (askGain).status, Status::Ok);
+}
+
+TEST_F (LinkTest, FramesFromTheAmpReachTheListenerInOrder)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    ASSERT_TRUE (s.amp->turnKnob (0x10C, 0x58, 0.8f));
+    ASSERT_TRUE (s.amp->changeType (0x10E, 0xD0));
+    ASSERT_TRUE (s.amp->recallPreset (3));
+
+    ASSERT_TRUE (waitFor ([&] { return s.listener.frameLog().size() >= 3; }));
+    const auto frames = s.listener.frameLog();
+    ASSERT_EQ (frames.size(), 3u);
+    EXPECT_EQ (thr::wordAt (frames[0].payload, 0), 4u);
+    EXPECT_EQ (thr::wordAt (frames[1].payload, 0), 3u);
+    EXPECT_EQ (thr::wordAt (frames[2].payload, 0), 2u);
+    EXPECT_EQ (s.listener.callsOffThread.load(), 0);
+}
+
+TEST_F (LinkTest, DiagnosticLogLinesAndSize)
+{
+    SimLink s (lock.name, false);
+    s.link->answerTimeoutMs = 2000;
+    s.link->logFile.replaceWithText (juce::String::repeatedString ("x", 1100000));
+    s.link->startThread();
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    // The oversized log was started afresh.
+    auto log = s.log();
+    EXPECT_LT (log.length(), 10000);
+    EXPECT_FALSE (log.startsWith ("x"));
+
+    s.amp->setLatency (300);   // the link measures from after its send: room for a slow machine
+    EXPECT_EQ (s.call (askGain).status, Status::Ok);
+
+    log = s.log();
+    EXPECT_TRUE (log.contains ("slow answer, "));
+
+    juce::StringArray lines;
+    lines.addLines (log.trimEnd());
+    ASSERT_FALSE (lines.isEmpty());
+    for (auto const& line : lines)
+    {
+        // "YYYY-MM-DD HH:MM:SS.mmm  text"
+        ASSERT_GE (line.length(), 26) << line;
+        EXPECT_TRUE (line.substring (0, 4).containsOnly ("0123456789")) << line;
+        EXPECT_EQ (line[4], '-');
+        EXPECT_EQ (line[19], '.');
+        EXPECT_TRUE (line.substring (20, 23).containsOnly ("0123456789")) << line;
+        EXPECT_EQ (line.substring (23, 25), "  ");
+    }
+}

@@ -1,0 +1,590 @@
+#include "thr/ThrLink.h"
+
+#include "thr/Answers.h"
+#include "thr/Requests.h"
+#include "thr/UsbPort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace thr
+{
+namespace
+{
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+/** Milliseconds until a deadline, at least 1 and at most limit, for a wait. */
+int msUntil (double deadline, int limit)
+{
+    const auto left = (int) std::ceil (deadline - nowMs());
+    return std::clamp (left, 1, std::max (1, limit));
+}
+
+juce::String hexBytes (const uint8_t* data, size_t size)
+{
+    return juce::String::toHexString (data, (int) size, 1);
+}
+
+juce::String millis3 (juce::Time const& t)
+{
+    return juce::String (t.getMilliseconds()).paddedLeft ('0', 3);
+}
+
+/** The amplifier's claims of this process: lock name -> the link that holds it and its
+    inter-process lock. A second juce::InterProcessLock of the same name in this process would not
+    be excluded by the operating system (and closing it would even drop the first one's lock), so
+    in-process exclusion is this table's job. */
+struct Claims
+{
+    struct Entry
+    {
+        ThrLink* owner = nullptr;
+        std::unique_ptr<juce::InterProcessLock> lock;
+    };
+
+    std::mutex mutex;
+    std::map<juce::String, Entry> entries;
+
+    static Claims& get()
+    {
+        // Never destroyed, so that a link destroyed during static destruction still finds it.
+        static auto* claims = new Claims();
+        return *claims;
+    }
+};
+} // namespace
+
+ThrLink::ThrLink (Listener& l, std::unique_ptr<ThrPort> p)
+    : juce::Thread ("Amby Control link"),
+      listener (l),
+      port (p != nullptr ? std::move (p) : std::make_unique<UsbPort>())
+{
+}
+
+ThrLink::~ThrLink()
+{
+    signalThreadShouldExit();
+    wakeEvent.signal();
+    answerEvent.signal();
+    stopThread (5000);
+
+    // Requests submitted to a link whose thread never ran (or after it ended) still get their
+    // one reply.
+    failQueued();
+    if (ownsName)
+        releaseClaim();
+}
+
+void ThrLink::submit (Request request)
+{
+    {
+        const std::lock_guard<std::mutex> g (queueLock);
+        auto entry = request.key == 0 ? queue.end()
+                                      : std::find_if (queue.begin(), queue.end(),
+                                                      [&] (Queued const& q) { return q.key == request.key; });
+        if (entry != queue.end())
+        {
+            entry->superseded.push_back (std::move (entry->onReply));
+            entry->build = std::move (request.build);
+            entry->expect = request.expect;
+            entry->onReply = std::move (request.onReply);
+        }
+        else
+        {
+            queue.push_back (Queued { std::move (request.build), request.expect, std::move (request.onReply), request.key, {} });
+        }
+    }
+    wakeEvent.signal();
+}
+
+//==============================================================================
+void ThrLink::run()
+{
+    double retryAt = nowMs(), presenceAt = nowMs();
+
+    while (! threadShouldExit())
+    {
+        std::deque<Frame> frames;
+        {
+            const std::lock_guard<std::mutex> g (queueLock);
+            frames.swap (incoming);
+        }
+        for (auto const& f : frames)
+            listener.ampFrame (f);
+
+        if (state.load() != State::Connected)
+        {
+            failQueued();
+
+            if (nowMs() < retryAt)
+            {
+                wakeEvent.wait (msUntil (retryAt, retryIntervalMs));
+                continue;
+            }
+
+            if (tryConnect())
+                presenceAt = nowMs() + presenceIntervalMs;
+            else
+                retryAt = nowMs() + retryIntervalMs;
+            continue;
+        }
+
+        if (nowMs() >= presenceAt)
+        {
+            presenceAt = nowMs() + presenceIntervalMs;
+            if (! port->isPresent())
+            {
+                note ("lost: USB port no longer listed");
+                lose();
+                retryAt = nowMs() + retryIntervalMs;
+                continue;
+            }
+        }
+
+        std::optional<Queued> next;
+        {
+            const std::lock_guard<std::mutex> g (queueLock);
+            if (! queue.empty())
+            {
+                next = std::move (queue.front());
+                queue.pop_front();
+            }
+        }
+
+        if (! next)
+        {
+            wakeEvent.wait (msUntil (presenceAt, presenceIntervalMs));
+            continue;
+        }
+
+        const auto result = exchange (next->build, next->expect);
+
+        for (auto const& handler : next->superseded)
+            if (handler)
+                handler (Reply { Status::Superseded, {}, {} });
+        if (next->onReply)
+            next->onReply (result);
+
+        if ((result.status == Status::NoAnswer || result.status == Status::NotConnected) && ! nothingSent)
+        {
+            if (! threadShouldExit())
+                note (result.status == Status::NoAnswer ? "lost: no answer (see above)" : "lost: send failed (see above)");
+            lose();
+            retryAt = nowMs() + retryIntervalMs;
+        }
+    }
+
+    lose();
+    failQueued();
+    releaseClaim();
+    setState (State::Stopped);
+}
+
+bool ThrLink::claim()
+{
+    auto& claims = Claims::get();
+    const std::lock_guard<std::mutex> g (claims.mutex);
+
+    auto& entry = claims.entries[lockName];
+    if (entry.owner == nullptr)
+    {
+        auto lock = std::make_unique<juce::InterProcessLock> (lockName);
+        if (lock->enter (0))
+        {
+            entry.owner = this;
+            entry.lock = std::move (lock);
+        }
+    }
+
+    if (entry.owner == nullptr)
+    {
+        claims.entries.erase (lockName);
+        return false;
+    }
+    if (entry.owner != this)
+        return false;
+
+    ownsName = true;
+    return true;
+}
+
+void ThrLink::releaseClaim()
+{
+    if (! ownsName)
+        return;
+
+    auto& claims = Claims::get();
+    const std::lock_guard<std::mutex> g (claims.mutex);
+
+    auto entry = claims.entries.find (lockName);
+    if (entry != claims.entries.end() && entry->second.owner == this)
+    {
+        if (entry->second.lock != nullptr)
+            entry->second.lock->exit();
+        claims.entries.erase (entry);
+    }
+    ownsName = false;
+}
+
+bool ThrLink::tryConnect()
+{
+    if (! ownsName && ! claim())
+    {
+        setState (State::InUseElsewhere);
+        return false;
+    }
+
+    setState (State::Connecting);
+
+    juce::String reason;
+    if (! portOpen)
+    {
+        if (! port->isPresent())
+            reason = "USB port not listed";
+        else if (! port->open ([this] (const uint8_t* data, size_t size) { handleIncoming (data, size); }))
+            reason = "USB port could not be opened";
+        else
+            portOpen = true;
+    }
+
+    if (reason.isEmpty())
+    {
+        const auto activation = exchange ([] (int c) { return activate (activationCode, c); }, Expect::Word);
+        if (activation.status == Status::Ok)
+        {
+            const auto version = exchange ([] (int c) { return askFirmware (c); }, Expect::Word);
+            const auto word = version.status == Status::Ok ? answerWord (version.frame) : std::nullopt;
+            if (word)
+            {
+                firmware = *word;
+                lastFailure.clear();
+                note ("connected, firmware 0x" + juce::String::toHexString ((juce::int64) *word));
+                setState (State::Connected);
+                return true;
+            }
+            reason = "no firmware version";
+        }
+        else
+        {
+            reason = "activation not answered";
+        }
+    }
+
+    if (reason != lastFailure)
+    {
+        note ("connect failed: " + reason);
+        lastFailure = reason;
+    }
+    return false;
+}
+
+//==============================================================================
+ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, Expect kind)
+{
+    const auto frames = build ? build (counter) : FrameList {};
+    counter = (counter + (int) frames.size()) % 128;
+
+    nothingSent = frames.empty();
+    if (nothingSent)
+    {
+        // A request without frames cannot be answered; it fails without costing the connection.
+        note ("send failed: nothing to send");
+        return {};
+    }
+
+    {
+        const std::lock_guard<std::mutex> g (queueLock);
+        resetAwaited();
+        waiting = true;
+        expect = kind;
+    }
+    answerEvent.reset();
+
+    if (! sendFrames (frames))
+        return {};
+
+    auto sentAt = nowMs();
+    bool resent = false;
+    std::optional<double> graceEnd;
+
+    for (;;)
+    {
+        const auto waitMs = graceEnd ? msUntil (*graceEnd, readyGraceMs) : answerTimeoutMs;
+        const bool signalled = answerEvent.wait (waitMs < 0 ? -1 : waitMs);
+
+        {
+            std::unique_lock<std::mutex> l (queueLock);
+            if (answered)
+            {
+                auto result = std::move (reply);
+                resetAwaited();
+                l.unlock();
+
+                const auto t = (juce::int64) (nowMs() - sentAt);
+                if (result.status == Status::Refused)
+                    note ("NACK after " + juce::String (t) + " ms: " + describe (frames));
+                else if (t >= 100 && kind != Expect::Data)
+                    note ("slow answer, " + juce::String (t) + " ms: " + describe (frames));
+                return result;
+            }
+
+            if (! graceEnd && ! resent && readySeen)
+            {
+                readySeen = false;
+                graceEnd = nowMs() + readyGraceMs;
+                continue;
+            }
+        }
+
+        if (threadShouldExit())
+        {
+            const std::lock_guard<std::mutex> g (queueLock);
+            resetAwaited();
+            return {};
+        }
+
+        if (graceEnd)
+        {
+            if (nowMs() < *graceEnd)
+                continue;
+
+            graceEnd.reset();
+            resent = true;
+            {
+                const std::lock_guard<std::mutex> g (queueLock);
+                resetAwaited();
+                waiting = true;
+                expect = kind;
+            }
+            note ("request dropped by the amp (Ready, no answer), resent: " + describe (frames));
+            answerEvent.reset();
+            if (! sendFrames (frames))
+                return {};
+            sentAt = nowMs();
+            continue;
+        }
+
+        if (signalled)
+            continue;   // progress of a Data answer, or a "ready" report after the resend
+
+        {
+            const std::lock_guard<std::mutex> g (queueLock);
+            resetAwaited();
+        }
+
+        const auto t = (juce::int64) (nowMs() - sentAt);
+        note ("no answer after " + juce::String (t) + " ms: " + describe (frames));
+
+        juce::StringArray lines;
+        {
+            const std::lock_guard<std::mutex> g (logLock);
+            for (auto const& line : history)
+                lines.add ("    " + line);
+            history.clear();
+        }
+        note ("last frames (> sent, < received):\n" + lines.joinIntoString ("\n"));
+        return Reply { Status::NoAnswer, {}, {} };
+    }
+}
+
+bool ThrLink::sendFrames (FrameList const& frames)
+{
+    for (auto const& frame : frames)
+    {
+        remember (">", frame.data(), frame.size());
+        if (! port->send (frame))
+        {
+            {
+                const std::lock_guard<std::mutex> g (queueLock);
+                resetAwaited();
+            }
+            note ("send failed: " + describe (frames));
+            return false;
+        }
+    }
+    return true;
+}
+
+void ThrLink::handleIncoming (const uint8_t* data, size_t size)
+{
+    remember ("<", data, size);
+
+    juce::String lateAnswer;
+    {
+        const std::lock_guard<std::mutex> g (queueLock);
+        const bool open = waiting && ! answered;
+
+        if (open && expect == Expect::Transmitter && transmitterInfo (data, size))
+        {
+            reply = Reply { Status::Ok, {}, Bytes (data, data + size) };
+            answered = true;
+            answerEvent.signal();
+            return;
+        }
+
+        auto frame = parseSysex (data, size);
+        if (! frame)
+            return;
+
+        if (open && expect == Expect::Word && looksLikeAnswer (*frame))
+        {
+            const auto refused = answerWord (*frame) == refusalWord;
+            reply = Reply { refused ? Status::Refused : Status::Ok, *frame, frame->payload };
+            answered = true;
+            answerEvent.signal();
+            return;
+        }
+
+        if (open && expect == Expect::Data)
+        {
+            bool fits = false;
+            if (total == 0)
+            {
+                const auto w1 = wordAt (frame->payload, 1);
+                if (frame->part == 0 && frame->payload.size() > 4 && wordAt (frame->payload, 0) == 1u
+                    && w1 && *w1 >= minDataBytes)
+                {
+                    total = (size_t) *w1 + 8;
+                    nextPart = 1;
+                    fits = true;
+                }
+            }
+            else if (collected.size() < total && frame->part == nextPart)
+            {
+                nextPart = frame->part + 1;
+                fits = true;
+            }
+
+            if (fits)
+            {
+                collected.insert (collected.end(), frame->payload.begin(), frame->payload.end());
+                if (collected.size() >= total)
+                {
+                    reply = Reply { Status::Ok, *frame, collected };
+                    answered = true;
+                }
+                answerEvent.signal();
+                return;
+            }
+
+            if (answerWord (*frame) == refusalWord)
+            {
+                reply = Reply { Status::Refused, *frame, {} };
+                answered = true;
+                answerEvent.signal();
+                return;
+            }
+        }
+
+        if (open && isReadyReport (*frame))
+        {
+            readySeen = true;
+            answerEvent.signal();
+        }
+
+        if (! waiting && looksLikeAnswer (*frame) && logFile != juce::File())
+            lateAnswer = "answer with no request waiting (late?): " + hexBytes (data, size);
+
+        incoming.push_back (std::move (*frame));
+        wakeEvent.signal();
+    }
+
+    if (lateAnswer.isNotEmpty())
+        note (lateAnswer);
+}
+
+void ThrLink::lose()
+{
+    if (portOpen)
+    {
+        port->close();
+        portOpen = false;
+    }
+    {
+        const std::lock_guard<std::mutex> g (queueLock);
+        resetAwaited();
+        incoming.clear();
+    }
+    firmware = 0;
+    if (state.load() == State::Connected)
+        setState (State::Connecting);
+    failQueued();
+}
+
+void ThrLink::failQueued()
+{
+    std::deque<Queued> failed;
+    {
+        const std::lock_guard<std::mutex> g (queueLock);
+        failed.swap (queue);
+    }
+
+    for (auto const& q : failed)
+    {
+        for (auto const& handler : q.superseded)
+            if (handler)
+                handler (Reply { Status::Superseded, {}, {} });
+        if (q.onReply)
+            q.onReply (Reply { Status::NotConnected, {}, {} });
+    }
+}
+
+void ThrLink::setState (State newState)
+{
+    if (state.exchange (newState) != newState)
+        listener.linkStateChanged (newState);
+}
+
+void ThrLink::resetAwaited()
+{
+    waiting = answered = readySeen = false;
+    collected.clear();
+    total = 0;
+    nextPart = 0;
+    reply = Reply {};
+}
+
+//==============================================================================
+void ThrLink::note (juce::String const& text)
+{
+    if (logFile == juce::File())
+        return;
+
+    const auto now = juce::Time::getCurrentTime();
+    const auto line = now.formatted ("%Y-%m-%d %H:%M:%S.") + millis3 (now) + "  " + text + "\n";
+
+    const std::lock_guard<std::mutex> g (logLock);
+    if (logFile.existsAsFile() && logFile.getSize() > 1048576)
+        logFile.deleteFile();
+    logFile.getParentDirectory().createDirectory();
+    logFile.appendText (line, false, false, "\n");
+}
+
+void ThrLink::remember (const char* direction, const uint8_t* data, size_t size)
+{
+    if (logFile == juce::File())
+        return;
+
+    const auto now = juce::Time::getCurrentTime();
+    auto line = now.formatted ("%H:%M:%S.") + millis3 (now) + " " + direction + " "
+              + hexBytes (data, std::min<size_t> (size, 80));
+    if (size > 80)
+        line << " ...";
+
+    const std::lock_guard<std::mutex> g (logLock);
+    history.push_back (std::move (line));
+    while (history.size() > historyLength)
+        history.pop_front();
+}
+
+juce::String ThrLink::describe (FrameList const& frames)
+{
+    juce::StringArray parts;
+    for (auto const& f : frames)
+        parts.add (hexBytes (f.data(), f.size()));
+    return parts.joinIntoString (" | ").substring (0, 400);
+}
+
+} // namespace thr

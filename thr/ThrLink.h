@@ -1,0 +1,151 @@
+#pragma once
+// The conversation with the amplifier: one thread per plug-in instance that claims the amplifier,
+// connects (activation and firmware query), runs submitted requests strictly one at a time, matches
+// answers, hands frames the amplifier sends on its own to a listener, notices a lost amplifier and
+// reconnects. Reply handlers and listener calls all run on this thread.
+
+#include "thr/Sysex.h"
+#include "thr/ThrPort.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace thr
+{
+class ThrLink : public juce::Thread
+{
+public:
+    enum class State : int
+    {
+        Stopped        = 0,   // the thread is not running (initial and final)
+        Connecting     = 1,   // the amplifier is claimed; looking for it, connecting, or lost it
+        Connected      = 2,   // activation and firmware query succeeded; requests run
+        InUseElsewhere = 3,   // another instance (in this process or another) holds the amplifier
+    };
+
+    enum class Status : int
+    {
+        Ok           = 0,   // the expected answer came
+        Refused      = 1,   // the amplifier answered with the refusal word
+        NoAnswer     = 2,   // no answer in time
+        NotConnected = 3,   // not run, its frames did not go out, or the link is stopping
+        Superseded   = 4,   // a newer request with the same key replaced it before it ran
+    };
+
+    enum class Expect : int
+    {
+        Word        = 0,   // one frame: part 0, at least 8 bytes, first word 1
+        Data        = 1,   // an announced payload split over frames with parts 0, 1, 2, ...
+        Transmitter = 2,   // a wireless-transmitter report
+    };
+
+    struct Reply
+    {
+        Status status = Status::NotConnected;
+        Frame frame;    // the accepted frame (for Data the last one); empty when none
+        Bytes bytes;    // Word: the payload; Data: all collected bytes; Transmitter: the raw message
+    };
+
+    using ReplyHandler = std::function<void (Reply const&)>;
+
+    struct Request
+    {
+        std::function<FrameList (int counter)> build;
+        Expect expect = Expect::Word;
+        ReplyHandler onReply;   // called exactly once, on the link thread
+        uint64_t key = 0;       // 0 = none; else replaces a waiting request with the same key
+    };
+
+    struct Queued
+    {
+        std::function<FrameList (int counter)> build;
+        Expect expect = Expect::Word;
+        ReplyHandler onReply;
+        uint64_t key = 0;
+        std::vector<ReplyHandler> superseded;   // handlers of the requests this one replaced, oldest first
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void linkStateChanged (State) {}
+        virtual void ampFrame (Frame const&) {}
+    };
+
+    /** A null port means the amplifier's USB port. Start the thread with startThread(). */
+    ThrLink (Listener& listener, std::unique_ptr<ThrPort> port = nullptr);
+    ~ThrLink() override;
+
+    /** Queues a request (any thread). Its handler is called exactly once, on the link thread. */
+    void submit (Request request);
+
+    // Settings: change them only before startThread().
+    int answerTimeoutMs = 500;        // negative = wait forever
+    int readyGraceMs = 100;
+    int retryIntervalMs = 3000;
+    int presenceIntervalMs = 1000;
+    juce::String lockName { "DORN_AmbyControl" };
+    juce::File logFile;               // nothing is logged while unset
+
+    // Read by anyone; written by the link thread only.
+    std::atomic<State> state { State::Stopped };
+    std::atomic<uint32_t> firmware { 0 };
+
+    static constexpr size_t historyLength = 60;
+
+private:
+    void run() override;
+    bool tryConnect();
+    Reply exchange (std::function<FrameList (int)> const& build, Expect expect);
+    bool sendFrames (FrameList const& frames);
+    void handleIncoming (const uint8_t* data, size_t size);
+    void lose();
+    void failQueued();
+    void setState (State newState);
+    bool claim();
+    void releaseClaim();
+
+    void resetAwaited();   // caller holds queueLock
+    void note (juce::String const& text);
+    void remember (const char* direction, const uint8_t* data, size_t size);
+    static juce::String describe (FrameList const& frames);
+
+    Listener& listener;
+    std::unique_ptr<ThrPort> port;
+
+    bool portOpen = false;
+    bool ownsName = false;
+    int counter = 0;
+    bool nothingSent = false;   // the last exchange's builder gave no frames
+    juce::String lastFailure;
+
+    std::mutex queueLock;
+    std::deque<Queued> queue;
+    std::deque<Frame> incoming;
+
+    // The awaited answer, guarded by queueLock.
+    bool waiting = false, answered = false, readySeen = false;
+    Expect expect = Expect::Word;
+    size_t minDataBytes = 256;
+    Bytes collected;
+    size_t total = 0;          // 0 = no total announced yet
+    int nextPart = 0;
+    Reply reply;
+
+    juce::WaitableEvent wakeEvent, answerEvent;
+
+    std::mutex logLock;
+    std::deque<juce::String> history;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThrLink)
+};
+
+} // namespace thr

@@ -1,0 +1,255 @@
+#include "thr/UsbPort.h"
+
+#if JUCE_MAC
+ #include <CoreMIDI/CoreMIDI.h>
+#elif JUCE_LINUX
+ #include <alsa/asoundlib.h>
+#endif
+
+namespace thr
+{
+namespace
+{
+#if JUCE_LINUX
+// ALSA prints a line to stderr for every device-list look-up on a machine without sound cards.
+void quietAlsaError (const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { snd_lib_error_set_handler (quietAlsaError); });
+}
+#endif
+
+juce::StringArray namesOf (juce::Array<juce::MidiDeviceInfo> const& devices)
+{
+    juce::StringArray names;
+    for (auto const& d : devices)
+        names.add (d.name);
+    return names;
+}
+} // namespace
+
+//==============================================================================
+#if JUCE_MAC
+// Long system-exclusive messages go out through CoreMIDI's asynchronous sysex request; each send
+// waits for its completion callback.
+struct UsbPort::Output
+{
+    struct SendRecord
+    {
+        MIDISysexSendRequest request {};
+        juce::WaitableEvent done;
+        std::vector<uint8_t> bytes;
+    };
+
+    static void completed (MIDISysexSendRequest* request)
+    {
+        static_cast<SendRecord*> (request->completionRefCon)->done.signal();
+    }
+
+    MIDIClientRef client = 0;
+    MIDIEndpointRef destination = 0;
+
+    bool open (juce::String const& outputIdentifier)
+    {
+        MIDIObjectRef object = 0;
+        MIDIObjectType type {};
+        if (MIDIObjectFindByUniqueID ((MIDIUniqueID) outputIdentifier.getIntValue(), &object, &type) != noErr
+            || object == 0 || type != kMIDIObjectType_Destination)
+            return false;
+
+        if (MIDIClientCreate (CFSTR ("Amby Control"), nullptr, nullptr, &client) != noErr)
+        {
+            client = 0;
+            return false;
+        }
+
+        destination = (MIDIEndpointRef) object;
+        return true;
+    }
+
+    void close()
+    {
+        if (client != 0)
+            MIDIClientDispose (client);
+        client = 0;
+        destination = 0;
+    }
+
+    bool send (std::vector<uint8_t> const& message)
+    {
+        if (destination == 0 || message.empty())
+            return false;
+
+        auto* record = new SendRecord();
+        record->bytes = message;
+        record->request.destination = destination;
+        record->request.data = record->bytes.data();
+        record->request.bytesToSend = (UInt32) record->bytes.size();
+        record->request.complete = false;
+        record->request.completionProc = completed;
+        record->request.completionRefCon = record;
+
+        if (MIDISendSysex (&record->request) != noErr)
+        {
+            delete record;
+            return false;
+        }
+
+        if (record->done.wait (1000))
+        {
+            const bool allSent = record->request.bytesToSend == 0;
+            delete record;
+            return allSent;
+        }
+
+        // Abandon the send; CoreMIDI confirms through the callback.
+        record->request.complete = true;
+        if (record->done.wait (1000))
+        {
+            delete record;
+            return false;
+        }
+
+        // CoreMIDI may still call the completion callback: the record must outlive it.
+        return false;
+    }
+};
+#else
+// Elsewhere the platform's MIDI output sends each message synchronously.
+struct UsbPort::Output
+{
+    std::unique_ptr<juce::MidiOutput> device;
+
+    bool open (juce::String const& outputIdentifier)
+    {
+        device = juce::MidiOutput::openDevice (outputIdentifier);
+        return device != nullptr;
+    }
+
+    void close() { device.reset(); }
+
+    bool send (std::vector<uint8_t> const& message)
+    {
+        if (device == nullptr || message.empty())
+            return false;
+
+        device->sendMessageNow (juce::MidiMessage (message.data(), (int) message.size()));
+        return true;
+    }
+};
+#endif
+
+//==============================================================================
+UsbPort::UsbPort()
+{
+   #if JUCE_LINUX
+    silenceAlsa();
+   #endif
+}
+
+UsbPort::~UsbPort()
+{
+    close();
+}
+
+bool UsbPort::isAmpName (juce::String const& name)
+{
+    return name.trim().equalsIgnoreCase (deviceName);
+}
+
+int UsbPort::findAmp (juce::StringArray const& names)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (isAmpName (names[i]))
+            return i;
+    return -1;
+}
+
+std::optional<std::pair<int, int>> UsbPort::findPorts (juce::StringArray const& inputNames,
+                                                       juce::StringArray const& outputNames)
+{
+    const auto in = findAmp (inputNames), out = findAmp (outputNames);
+    if (in < 0 || out < 0)
+        return std::nullopt;
+    return std::make_pair (in, out);
+}
+
+bool UsbPort::forwards (juce::MidiMessage const& message)
+{
+    return message.getRawDataSize() > 0 && message.getRawData()[0] == 0xF0;
+}
+
+bool UsbPort::isPresent()
+{
+    return findPorts (namesOf (juce::MidiInput::getAvailableDevices()),
+                      namesOf (juce::MidiOutput::getAvailableDevices())).has_value();
+}
+
+bool UsbPort::open (MessageHandler handler)
+{
+    close();
+
+    const auto inputs = juce::MidiInput::getAvailableDevices();
+    const auto outputs = juce::MidiOutput::getAvailableDevices();
+    const auto match = findPorts (namesOf (inputs), namesOf (outputs));
+    if (! match)
+        return false;
+
+    {
+        const std::lock_guard<std::mutex> g (handlerLock);
+        onMessage = std::move (handler);
+    }
+
+    input = juce::MidiInput::openDevice (inputs[match->first].identifier, this);
+    auto out = std::make_unique<Output>();
+
+    if (input == nullptr || ! out->open (outputs[match->second].identifier))
+    {
+        out->close();
+        close();
+        return false;
+    }
+
+    output = std::move (out);
+    input->start();
+    return true;
+}
+
+void UsbPort::close()
+{
+    {
+        const std::lock_guard<std::mutex> g (handlerLock);
+        onMessage = nullptr;
+    }
+
+    if (input != nullptr)
+    {
+        input->stop();
+        input.reset();
+    }
+
+    if (output != nullptr)
+    {
+        output->close();
+        output.reset();
+    }
+}
+
+bool UsbPort::send (std::vector<uint8_t> const& message)
+{
+    return output != nullptr && output->send (message);
+}
+
+void UsbPort::handleIncomingMidiMessage (juce::MidiInput*, juce::MidiMessage const& message)
+{
+    if (! forwards (message))
+        return;
+
+    const std::lock_guard<std::mutex> g (handlerLock);
+    if (onMessage)
+        onMessage (message.getRawData(), (size_t) message.getRawDataSize());
+}
+
+} // namespace thr
