@@ -423,6 +423,7 @@ TEST_F (SyncEngine, ModifiedFollowsDisplaySteps)
     {
         t.setPlain (step.slot, step.value);
         t.pump (30);
+        ASSERT_TRUE (t.settle());   // a type change reads the unit's settings again
         EXPECT_EQ (t.sync().modified.load(), step.modified) << s::slots[(size_t) step.slot].id << " = " << step.value;
     }
 

@@ -119,6 +119,7 @@ struct SyncHarness
         settings.presenceIntervalMs = 60;
         settings.lockName = "AmbySyncTest-" + juce::String ((int) ::getpid());
 
+        madeBefore = std::chrono::steady_clock::now();
         auto port = std::make_unique<thr::SimulatedThr30>();
         amp = port.get();
         if (setUp)
@@ -198,7 +199,14 @@ struct SyncHarness
         return pumpUntil ([this] { return sync().isConnected() && sync().ampSynced.load(); }) && settle();
     }
 
+    /** Now on the simulator's clock (its wire log's times), to within the simulator's construction. */
+    double simNowMs() const
+    {
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - madeBefore).count();
+    }
+
     ThreadWatch watch;
+    std::chrono::steady_clock::time_point madeBefore;
     thr::SimulatedThr30* amp = nullptr;
     std::unique_ptr<AmbyControlProcessor> processor;
 };
