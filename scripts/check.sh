@@ -54,7 +54,7 @@ if has_stage asan || has_stage fuzz; then
   banner "AddressSanitizer + UBSan build (clang, with fuzzers)"
   configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DAMBY_SANITIZE="address;undefined" -DAMBY_FUZZ=ON -DAMBY_HOST_TEST=OFF
-  cmake --build build/asan
+  cmake --build build/asan --target amby_tests amby_fuzzers
 fi
 
 if has_stage asan; then
