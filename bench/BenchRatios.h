@@ -9,5 +9,7 @@ inline std::vector<RatioReporter::Ratio> benchRatios()
     return {
         { "ProcessBlock/ScopesOff", "ProcessBlock/PlainCopy", 1.1 },
         { "ProcessBlock/ScopesOn",  "ProcessBlock/PlainCopy", 2.0 },
+        { "SyncTick/Idle",          "SyncTick/ParameterRead", 3.0 },
+        { "SyncTick/AllDirty",      "SyncTick/ParameterRead", 100.0 },
     };
 }
