@@ -19,6 +19,29 @@ juce::var randomHue()
 {
     return juce::Random::getSystemRandom().nextInt (360) / 360.0;
 }
+
+// The framework's XML-to-binary form, read defensively: a host chunk is outside input, and the
+// framework's own reader decodes invalid UTF-8 past the end of the chunk. The text is copied into
+// a zero-terminated buffer and must be valid UTF-8 before it is parsed.
+std::unique_ptr<juce::XmlElement> xmlFromChunk (const void* data, int sizeInBytes)
+{
+    constexpr uint32_t magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declared <= 0)
+        return {};
+
+    const auto length = std::min (sizeInBytes - 8, declared);
+    juce::HeapBlock<char> text ((size_t) length + 1, true);
+    std::memcpy (text.get(), juce::addBytesToPointer (data, 8), (size_t) length);
+
+    if (! juce::CharPointer_UTF8::isValidString (text.get(), length))
+        return {};
+
+    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get())));
+}
 } // namespace
 
 AmbyControlProcessor::AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port)
@@ -122,10 +145,7 @@ void AmbyControlProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void AmbyControlProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes < 9)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = xmlFromChunk (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 

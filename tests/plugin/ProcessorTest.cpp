@@ -239,8 +239,17 @@ TEST (ProcessorState, GarbageChunksChangeNothing)
     notXml.replaceAll ("<x/>", 4);
     const auto otherRoot = chunkOf ("<STATE><PARAM id=\"gain\" value=\"0.9\"/></STATE>");
     const juce::MemoryBlock random ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 12);
+    // Invalid UTF-8 right at the end of the chunk: must not be decoded past the chunk.
+    juce::MemoryBlock badUtf8;
+    {
+        const char text[] = "<PARAMETERS><PARAM id=\"gain\" value=\"0.9\"/></PARAMETERS>\xff\xff\xff";
+        juce::MemoryOutputStream out (badUtf8, false);
+        out.writeInt (0x21324356);
+        out.writeInt (100);                       // declares more than the chunk holds
+        out.write (text, sizeof text - 1);        // no terminating zero: the chunk ends in 0xff
+    }
 
-    for (const juce::MemoryBlock* chunk : std::vector<const juce::MemoryBlock*> { &truncated, &badMagic, &negativeLength, &notXml, &otherRoot, &random })
+    for (const juce::MemoryBlock* chunk : std::vector<const juce::MemoryBlock*> { &truncated, &badMagic, &negativeLength, &notXml, &otherRoot, &random, &badUtf8 })
     {
         p.setStateInformation (chunk->getData(), (int) chunk->getSize());
         EXPECT_FLOAT_EQ (plain (p, "gain"), 0.33f);
