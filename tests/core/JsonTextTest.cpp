@@ -1,0 +1,138 @@
+// JSON text of the files: the written layout, and parsing text of unknown origin without handing
+// the framework's parser input it does not survive.
+
+#include "thr/JsonText.h"
+#include "thr/ToneModel.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST (JsonText, WritesOneMemberPerLineWithTwoSpaceIndent)
+{
+    const auto v = thr::object ({ { "name", "A \"quoted\" \\ name" },
+                                  { "list", juce::Array<juce::var> { 1, (juce::int64) 4294967295LL, 0.5, true } },
+                                  { "empty", thr::object ({}) },
+                                  { "none", juce::Array<juce::var>() },
+                                  { "nested", thr::object ({ { "x", -60.25 } }) } });
+
+    EXPECT_EQ (thr::toJsonText (v),
+               "{\n"
+               "  \"name\": \"A \\\"quoted\\\" \\\\ name\",\n"
+               "  \"list\": [\n"
+               "    1,\n"
+               "    4294967295,\n"
+               "    0.5,\n"
+               "    true\n"
+               "  ],\n"
+               "  \"empty\": {},\n"
+               "  \"none\": [],\n"
+               "  \"nested\": {\n"
+               "    \"x\": -60.25\n"
+               "  }\n"
+               "}");
+}
+
+TEST (JsonText, WritesNonAsciiAsUtf8AndEscapesControlCharacters)
+{
+    const auto text = thr::toJsonText (thr::object ({ { "n", juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e\x07\t")) } }));
+    EXPECT_EQ (std::string (text.toRawUTF8()), "{\n  \"n\": \"Gr\xc3\xbc\xc3\x9f" "e\\u0007\\t\"\n}");
+}
+
+TEST (JsonText, ValuesJsonCannotHoldBecomeNull)
+{
+    const auto v = juce::Array<juce::var> { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                                            juce::var(), juce::var::undefined() };
+    EXPECT_EQ (thr::toJsonText (v), "[\n  null,\n  null,\n  null,\n  null\n]");
+}
+
+TEST (JsonText, WrittenTextParsesBackToTheSameValues)
+{
+    const auto v = thr::object ({ { "f", 0.30000001192092896 }, { "g", -60.29999923706055 }, { "i", 2359298 },
+                                  { "big", (juce::int64) 1700000000123LL }, { "s", juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9cq\xe2\x80\x9d")) },
+                                  { "a", juce::Array<juce::var> { thr::object ({ { "b", false } }) } } });
+    juce::var back;
+    ASSERT_TRUE (thr::parseJson (thr::toJsonText (v), back).wasOk());
+
+    EXPECT_EQ ((float) static_cast<double> (back["f"]), 0.3f);
+    EXPECT_EQ ((float) static_cast<double> (back["g"]), -60.3f);
+    EXPECT_EQ (static_cast<int> (back["i"]), 2359298);
+    EXPECT_EQ (static_cast<juce::int64> (back["big"]), 1700000000123LL);
+    EXPECT_EQ (back["s"].toString(), v["s"].toString());
+    EXPECT_FALSE (static_cast<bool> (back["a"][0]["b"]));
+    EXPECT_EQ (thr::toJsonText (back), thr::toJsonText (v));
+}
+
+TEST (JsonText, ParseStopsTextTheParserDoesNotSurvive)
+{
+    struct Case { const char* what; juce::String text; const char* error; };
+
+    const Case cases[] = {
+        { "minus at the end", "[-", "1:2: error: Syntax error in number" },
+        { "minus, space, end", "{\"a\": - ", "1:7: error: Syntax error in number" },
+        { "minus before a bracket", "[-]]", "1:2: error: Syntax error in number" },
+        { "nesting", juce::String::repeatedString ("[", 65), "1:65: error: Nesting too deep" },
+        { "nesting in objects", juce::String::repeatedString ("{\"a\":", 70), "1:321: error: Nesting too deep" },
+        { "nesting on a later line", "{\n" + juce::String::repeatedString ("[", 64), "2:64: error: Nesting too deep" },
+        { "integer overflow", "[12345678901234567890]", "1:2: error: Number too long" },
+        { "negative overflow", "[-9999999999999999999]", "1:3: error: Number too long" },
+        { "overflow before a fraction", "[1234567890123456789.5]", "1:2: error: Number too long" },
+        { "exponent overflow", "[1e12345678901]", "1:2: error: Number too long" },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::var out;
+        EXPECT_EQ (thr::parseJson (c.text, out).getErrorMessage(), c.error) << c.what;
+    }
+}
+
+TEST (JsonText, StrayContinuationBytesCountAsTheParserReadsThem)
+{
+    // The parser decodes a lone UTF-8 continuation byte 0xB8 as the digit 8 in an integer, and as
+    // no digit at all in a fraction. Text taken from a damaged payload as it is.
+    auto raw = [] (std::string const& bytes)
+    {
+        return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+    };
+
+    juce::var out;
+    EXPECT_EQ (thr::parseJson (raw ("[" + std::string (25, '\xb8') + "]"), out).getErrorMessage(), "1:2: error: Number too long");
+    EXPECT_EQ (thr::parseJson (raw ("[-" + std::string (19, '\xb8') + "]"), out).getErrorMessage(), "1:3: error: Number too long");
+
+    for (auto* text : { "[\xb8.5]", "[1\xb8.\xb8\xb8]", "[\xb8" "e\xb8]", "[\xb8\xb8\xb8", "{\"a\": \xb8" })
+    {
+        juce::var guarded, plain;
+        const auto r = thr::parseJson (raw (text), guarded);
+        EXPECT_EQ (r.getErrorMessage(), juce::JSON::parse (raw (text), plain).getErrorMessage()) << text;
+    }
+}
+
+TEST (JsonText, ParseAcceptsWhatTheParserAccepts)
+{
+    const juce::String texts[] = {
+        juce::String::repeatedString ("[", 64) + juce::String::repeatedString ("]", 64),
+        "[\"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\", '-', \"\\\"-\"]",
+        "[1e-5, -2, - 3, 0.5E+3, 123456789012345678, 00000000000000000000001]",
+        "[0.12345678901234567890123456789, 1e000000000000000000010, -0]",
+        "{\"a\": {\"b\": [true, false, null]}}",
+        "",
+        "   ",
+    };
+
+    for (auto& text : texts)
+    {
+        juce::var guarded, plain;
+        const auto r = thr::parseJson (text, guarded);
+        EXPECT_TRUE (r.wasOk()) << text << ": " << r.getErrorMessage();
+        ASSERT_TRUE (juce::JSON::parse (text, plain).wasOk());
+        EXPECT_EQ (juce::JSON::toString (guarded), juce::JSON::toString (plain)) << text;
+    }
+}
+
+TEST (JsonText, ParserMessagesPassThrough)
+{
+    juce::var out;
+    EXPECT_EQ (thr::parseJson ("hello", out).getErrorMessage(), "1:1: error: Expected '{' or '['");
+    EXPECT_EQ (thr::parseJson ("{\"a\": 1,\n \"b\" 2}", out).getErrorMessage(), "2:6: error: Expected ':'");
+}

@@ -1,0 +1,312 @@
+#include "thr/JsonText.h"
+
+namespace thr
+{
+namespace
+{
+//==============================================================================
+void writeString (juce::MemoryOutputStream& out, juce::String const& text)
+{
+    out << '"';
+
+    for (auto p = text.getCharPointer();;)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == 0)
+            break;
+
+        switch (c)
+        {
+            case '"':  out << "\\\""; break;
+            case '\\': out << "\\\\"; break;
+            case '\b': out << "\\b";  break;
+            case '\f': out << "\\f";  break;
+            case '\n': out << "\\n";  break;
+            case '\r': out << "\\r";  break;
+            case '\t': out << "\\t";  break;
+
+            default:
+                if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF))
+                    out << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+                else if (c > 0x10FFFF)
+                    out << "\\ufffd";
+                else
+                    out.appendUTF8Char (c);
+                break;
+        }
+    }
+
+    out << '"';
+}
+
+void writeSpaces (juce::MemoryOutputStream& out, int count)
+{
+    out.writeRepeatedByte (' ', (size_t) count);
+}
+
+void writeValue (juce::MemoryOutputStream& out, juce::var const& v, int indent)
+{
+    constexpr int step = 2;
+
+    if (v.isString())
+    {
+        writeString (out, v.toString());
+    }
+    else if (v.isBool())
+    {
+        out << (static_cast<bool> (v) ? "true" : "false");
+    }
+    else if (v.isInt() || v.isInt64())
+    {
+        out << juce::String (static_cast<juce::int64> (v));
+    }
+    else if (v.isDouble())
+    {
+        const auto d = static_cast<double> (v);
+        // var's own text of a double: the shortest form the framework writes, locale-independent.
+        out << (std::isfinite (d) ? v.toString() : juce::String ("null"));
+    }
+    else if (auto* array = v.getArray())
+    {
+        if (array->isEmpty())
+        {
+            out << "[]";
+            return;
+        }
+
+        out << "[\n";
+
+        for (int i = 0; i < array->size(); ++i)
+        {
+            writeSpaces (out, indent + step);
+            writeValue (out, array->getReference (i), indent + step);
+            out << (i + 1 < array->size() ? ",\n" : "\n");
+        }
+
+        writeSpaces (out, indent);
+        out << ']';
+    }
+    else if (auto* object = v.getDynamicObject())
+    {
+        auto& props = object->getProperties();
+
+        if (props.isEmpty())
+        {
+            out << "{}";
+            return;
+        }
+
+        out << "{\n";
+
+        for (int i = 0; i < props.size(); ++i)
+        {
+            writeSpaces (out, indent + step);
+            writeString (out, props.getName (i).toString());
+            out << ": ";
+            writeValue (out, props.getValueAt (i), indent + step);
+            out << (i + 1 < props.size() ? ",\n" : "\n");
+        }
+
+        writeSpaces (out, indent);
+        out << '}';
+    }
+    else
+    {
+        out << "null";
+    }
+}
+
+//==============================================================================
+using CharPointer = juce::String::CharPointerType;
+
+juce::Result failAt (CharPointer start, CharPointer location, juce::String const& message)
+{
+    // Line and column counted as the framework's parser counts them, so both read alike.
+    int line = 1, column = 1;
+
+    for (auto i = start; i < location && ! i.isEmpty(); ++i)
+    {
+        ++column;
+
+        if (*i == '\n')
+        {
+            column = 1;
+            ++line;
+        }
+    }
+
+    return juce::Result::fail (juce::String (line) + ":" + juce::String (column) + ": error: " + message);
+}
+
+/** Skips a number from its first digit as the parser reads it, and checks that the parser's
+    arithmetic on it cannot overflow. The parser takes the integer digits as decoded characters
+    (so a stray UTF-8 continuation byte can read as a digit); on a fraction or exponent it starts
+    again with the floating-point reader, which takes digits as plain bytes. */
+juce::Result skipNumber (CharPointer start, CharPointer& p)
+{
+    const auto numberStart = p;
+    int significant = 0;
+    bool floating = false;
+
+    for (;;)
+    {
+        const auto before = p;
+        const auto c = p.getAndAdvance();
+
+        if (c >= '0' && c <= '9')
+        {
+            if (c != '0' || significant > 0)
+                ++significant;
+
+            continue;
+        }
+
+        floating = (c == 'e' || c == 'E' || c == '.');
+        p = before;
+        break;
+    }
+
+    if (significant > 18)
+        return failAt (start, numberStart, "Number too long");
+
+    if (! floating)
+        return juce::Result::ok();
+
+    auto r = numberStart;
+    bool point = false;
+
+    for (;;)
+    {
+        if (r.isDigit())
+            ++r;
+        else if (! point && *r == '.')
+        {
+            point = true;
+            ++r;
+        }
+        else
+        {
+            break;
+        }
+    }
+
+    if (*r == 'e' || *r == 'E')
+    {
+        auto e = r + 1;
+
+        if (*e == '+' || *e == '-')
+            ++e;
+
+        const auto digitsStart = e;
+        int exponentDigits = 0;
+
+        while (e.isDigit())
+        {
+            if (e.getAndAdvance() != '0' || exponentDigits > 0)
+                ++exponentDigits;
+        }
+
+        if (exponentDigits > 9)
+            return failAt (start, numberStart, "Number too long");
+
+        if (e != digitsStart)
+            r = e;
+    }
+
+    // The reader stops where the parser goes on; past the first character in any case, so that
+    // the scan always moves.
+    p = numberStart < r ? r : numberStart + 1;
+    return juce::Result::ok();
+}
+
+/** Finds what the parser must not see. Strings are skipped exactly as the parser reads them, so for
+    any text the parser accepts the counts here are the parser's; for other text the nesting here is
+    never below the parser's before it stops. */
+juce::Result screen (juce::String const& text)
+{
+    const auto start = text.getCharPointer();
+    int depth = 0;
+
+    for (auto p = start;;)
+    {
+        const auto here = p;
+        const auto c = p.getAndAdvance();
+
+        if (c == 0)
+            return juce::Result::ok();
+
+        if (c == '"' || c == '\'')
+        {
+            for (;;)
+            {
+                const auto s = p.getAndAdvance();
+
+                if (s == 0)
+                    return juce::Result::ok();   // unterminated: the parser reports it
+
+                if (s == '\\')
+                {
+                    if (p.isEmpty())
+                        return juce::Result::ok();
+
+                    ++p;
+                }
+                else if (s == c)
+                {
+                    break;
+                }
+            }
+        }
+        else if (c == '{' || c == '[')
+        {
+            if (++depth > maxJsonDepth)
+                return failAt (start, here, "Nesting too deep");
+        }
+        else if (c == '}' || c == ']')
+        {
+            if (depth > 0)
+                --depth;
+        }
+        else if (c == '-')
+        {
+            p = p.findEndOfWhitespace();
+
+            if (*p < '0' || *p > '9')
+                return failAt (start, here, "Syntax error in number");
+
+            auto r = skipNumber (start, p);
+
+            if (r.failed())
+                return r;
+        }
+        else if (c >= '0' && c <= '9')
+        {
+            p = here;
+            auto r = skipNumber (start, p);
+
+            if (r.failed())
+                return r;
+        }
+    }
+}
+} // namespace
+
+juce::String toJsonText (juce::var const& value)
+{
+    juce::MemoryOutputStream out (4096);
+    writeValue (out, value, 0);
+    return out.toUTF8();
+}
+
+juce::Result parseJson (juce::String const& text, juce::var& out)
+{
+    auto r = screen (text);
+
+    if (r.failed())
+        return r;
+
+    return juce::JSON::parse (text, out);
+}
+
+} // namespace thr
