@@ -6,6 +6,7 @@
 #include "editor/AmbyControlEditor.h"
 #include "plugin/AmbyControlProcessor.h"
 #include "sim/SimulatedThr30.h"
+#include "tests/gui/InertProcessor.h"
 #include "ui/Colours.h"
 #include "tests/gui/LookProbe.h"
 
@@ -15,28 +16,11 @@ using namespace lookprobe;
 
 namespace
 {
-struct StubProcessor : juce::AudioProcessor
+struct StubProcessor : InertProcessor
 {
     std::atomic<float> accentHue { 0.2f };
     bool startWide = false;
 
-    const juce::String getName() const override { return "stub"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 // The least panel the window accepts: a base size from scopesShown and the two callbacks.

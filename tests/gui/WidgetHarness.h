@@ -5,6 +5,7 @@
 
 #include "corla/HoverFade.h"
 #include "plugin/ParameterLayout.h"
+#include "tests/gui/InertProcessor.h"
 #include "tests/gui/LookProbe.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +17,7 @@
 namespace widgettest
 {
 /** Just the parameter tree of the plug-in: no link, no sync engine. */
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public InertProcessor
 {
 public:
     ParameterHost() : parameters (*this, nullptr, "PARAMETERS", ambyc::createParameterLayout()) {}
@@ -32,23 +33,6 @@ public:
 
     float get (int slot) { auto& p = parameter (slot); return p.convertFrom0to1 (p.getValue()); }
 
-    const juce::String getName() const override { return "ParameterHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
 };
@@ -116,7 +100,11 @@ public:
     }
 
     /** Moves the real pointer too, for code that asks where the mouse is rather than being told. */
-    void warpPointer (juce::Point<int> p) { juce::Desktop::setMousePosition (comp.localPointToGlobal (p)); }
+    void warpPointer (juce::Point<int> p)
+    {
+        juce::Desktop::setMousePosition (comp.localPointToGlobal (p));
+        settlePointer();
+    }
 
 private:
     /** The real pointer waits in the screen's far corner, away from every test window, so it
@@ -125,8 +113,13 @@ private:
     {
         const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
         juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (2, 2));
-        lookprobe::pump (20);
+        settlePointer();
     }
+
+    /** The X server reports a warped pointer as enter, leave and motion events that arrive later;
+        on a loaded machine much later. Give them time to arrive before the test goes on, so a late
+        leave event cannot undo what the test then sends. */
+    static void settlePointer() { lookprobe::pump (150); }
 
     void send (juce::Point<int> p, juce::ModifierKeys mods)
     {
