@@ -17,6 +17,7 @@
 
 #include "plugin/Slots.h"
 #include "sync/StoredSound.h"
+#include "thr/Answers.h"
 #include "thr/ThrLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -186,6 +188,57 @@ public:
 
     /** Sends the sound the parameters hold to the amplifier (message thread). */
     void push();
+
+    //==============================================================================
+    // Presets, preset files, backup and restore, system settings
+    // (AmpSyncPresets.cpp, AmpSyncPresetFile.cpp, AmpSyncBackup.cpp, AmpSyncSystem.cpp)
+
+    /** Recalls the selected preset again, discarding the edits made since (message thread). */
+    void reloadPreset();
+
+    /** Stores the current sound under name in user preset index + 1 (index 0..4). onDone is called
+        once; not at all when another operation runs (message thread). */
+    void saveToAmp (int index, juce::String const& name, Completion onDone);
+
+    /** Stores the amplifier's current sound under name in user preset 1..5: settings dump, rename,
+        upload, name read back (worker thread only). */
+    juce::Result uploadCurrent (int preset, juce::String const& name);
+
+    /** Writes a tone's types and settings to the amplifier, reading each back (worker thread only). */
+    juce::Result writeTone (juce::var const& tone);
+
+    /** Writes the amplifier's current sound to a .thrl6p file under name. onDone is called once;
+        not at all when another operation runs (message thread). */
+    void savePresetFile (juce::File const& file, juce::String const& name, Completion onDone);
+
+    /** Opens a .thrl6p file into the parameters, which the next tick sends to the amplifier; the
+        failure's text is what the user is shown, and a failure changes nothing (message thread). */
+    juce::Result openPresetFile (juce::File const& file);
+
+    /** Writes the five user presets to a .thrl6a file; false (and onDone never called) when
+        another operation runs (message thread). */
+    bool backUp (juce::File const& file, Completion onDone);
+
+    /** Checks a .thrl6a file completely, then writes its five presets into the amplifier; false
+        (and onDone never called) when another operation runs (message thread). */
+    bool restore (juce::File const& file, Completion onDone);
+
+    /** The system ids readSystem asks, in order. */
+    static std::vector<uint32_t> const& systemCodes();
+
+    /** The systemValues key of the guitar-input status (not a system id). */
+    static constexpr uint32_t guitarInputKey = 0x80000147u;
+
+    /** Asks every system value, the guitar input and the transmitter; answers land in
+        systemValues and transmitter (message thread; returns at once). */
+    void readSystem();
+
+    /** Writes one system setting (ids 2, 3, 4, 7, 8, 9, 13, 14, 15, 17) and reads it back; nothing
+        while an operation runs (message thread; returns at once). */
+    void setSystem (unsigned id, double value);
+
+    std::map<uint32_t, double> systemValues;                 // lock
+    std::optional<thr::TransmitterInfo> transmitter;         // lock
 
     //==============================================================================
     // Observable state

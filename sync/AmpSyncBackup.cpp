@@ -1,0 +1,156 @@
+// Backup and restore of the amplifier's five user presets through one .thrl6a file.
+
+#include "sync/AmpSync.h"
+
+#include "thr/Answers.h"
+#include "thr/BackupFile.h"
+#include "thr/Requests.h"
+#include "thr/ToneModel.h"
+
+#include <algorithm>
+
+using Status = thr::ThrLink::Status;
+using Expect = thr::ThrLink::Expect;
+
+namespace
+{
+juce::String presetStep (char const* verb, int preset)
+{
+    return juce::String (verb) + " preset " + juce::String (preset) + " of 5" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+}
+
+juce::String label (char const* text)
+{
+    return juce::String (text) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+}
+
+void showProgress (AmpSync& sync, juce::String const& text, float fraction)
+{
+    const std::lock_guard<std::mutex> guard (sync.lock);
+    sync.progress = AmpSync::Progress { text, fraction };
+}
+
+/** After a backup, or a restore that failed: the project's sound goes back to the amplifier when
+    the parameters hold one, otherwise the parameters take over the amplifier's sound. */
+void sendProjectOrReadAmp (AmpSync& sync)
+{
+    if (! sync.isConnected())
+        return;
+
+    if (sync.ampSynced)
+    {
+        sync.push();
+    }
+    else
+    {
+        sync.presetFresh = true;
+        sync.requestReadAll (true);
+    }
+}
+} // namespace
+
+
+bool AmpSync::backUp (juce::File const& file, Completion onDone)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto work = [this, target = file.withFileExtension ("thrl6a")]() -> juce::Result
+    {
+        std::vector<thr::SetlistPreset> presets;
+
+        for (int n = 1; n <= thr::backupPresetCount; ++n)
+        {
+            showProgress (*this, presetStep ("Backing up", n), (float) (n - 1) / 6.0f);
+
+            const auto selected = call ([n] (int c) { return thr::selectPreset (n, c); }, Expect::Word);
+            if (selected.status != Status::Ok)
+                return failure ("preset selection", selected);
+
+            const auto named = call ([n] (int c) { return thr::askPresetName (n, c); }, Expect::Word);
+            const auto name = named.status == Status::Ok ? thr::presetName (named.bytes) : std::nullopt;
+            if (! name)
+                return failure ("preset name", named);
+
+            juce::var tone;
+            if (auto r = readTone (tone); r.failed())
+                return r;
+
+            presets.push_back ({ *name, tone });
+        }
+
+        // Written only now, whole or not at all: a failed backup leaves an existing file as it was.
+        return thr::writeBackupFile (target, presets);
+    };
+
+    // The amplifier was left on preset 5.
+    auto afterWork = [this] (juce::Result const&) { sendProjectOrReadAmp (*this); };
+
+    return startOperation (std::move (work), std::move (afterWork), std::move (onDone), label ("Sending the project sound"));
+}
+
+bool AmpSync::restore (juce::File const& file, Completion onDone)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto work = [this, file]() -> juce::Result
+    {
+        // The whole file is checked before anything reaches the amplifier.
+        std::vector<thr::SetlistPreset> presets;
+        if (auto r = thr::readBackupFile (file, presets); r.failed())
+            return r;
+
+        // A tone that cannot be converted would stop the restore halfway, with some presets
+        // replaced: every tone is converted once before the first request.
+        for (auto const& preset : presets)
+        {
+            std::vector<std::pair<unsigned, unsigned>> types;
+            std::vector<thr::ToneValue> values;
+            if (auto r = thr::toneToAmp (preset.tone, types, values); r.failed())
+                return r;
+        }
+
+        const auto asked = call ([] (int c) { return thr::askSystem (0, c); }, Expect::Word);
+        const auto current = asked.status == Status::Ok ? thr::valueAnswer (asked.frame) : std::nullopt;
+        if (! current || current->result != 0)
+            return failure ("current preset", asked);
+        const int selected = std::clamp ((int) (int32_t) current->value, 0, 4) + 1;
+
+        for (int i = 0; i < thr::backupPresetCount; ++i)
+        {
+            showProgress (*this, presetStep ("Restoring", i + 1), (float) i / 6.0f);
+
+            auto const& preset = presets[(size_t) i];
+            if (auto r = writeTone (preset.tone); r.failed())
+                return r;
+            if (auto r = uploadCurrent (i + 1, preset.name); r.failed())
+                return r;
+        }
+
+        const auto reselected = call ([selected] (int c) { return thr::selectPreset (selected, c); }, Expect::Word);
+        if (reselected.status != Status::Ok)
+            return failure ("preset selection", reselected);
+
+        return juce::Result::ok();
+    };
+
+    auto afterWork = [this] (juce::Result const& result)
+    {
+        if (! isConnected())
+            return;
+
+        if (result.wasOk())
+        {
+            // The next full read sets the preset parameter and the sound's name from the amplifier.
+            ampPreset = 0;
+            knownPreset = -1;
+            presetFresh = true;
+            requestReadAll (true);
+        }
+        else
+        {
+            sendProjectOrReadAmp (*this);
+        }
+    };
+
+    return startOperation (std::move (work), std::move (afterWork), std::move (onDone), label ("Reading the amp"));
+}

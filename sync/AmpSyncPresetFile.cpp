@@ -1,0 +1,72 @@
+// Single-preset files (.thrl6p): saving the amplifier's current sound, and opening a file into the
+// parameters, which the engine then sends to the amplifier as ordinary edits.
+
+#include "sync/AmpSync.h"
+
+#include "thr/PresetFile.h"
+
+#include <algorithm>
+#include <cfloat>
+
+void AmpSync::savePresetFile (juce::File const& file, juce::String const& name, Completion onDone)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto work = [this, file, name]() -> juce::Result
+    {
+        juce::var tone;
+        if (auto r = readTone (tone); r.failed())
+            return r;   // the file is not touched
+
+        // Whole or not at all: an existing file stays as it was when writing fails.
+        return thr::writePresetFile (file, name, tone);
+    };
+
+    startOperation (std::move (work), nullptr, std::move (onDone), {});
+}
+
+juce::Result AmpSync::openPresetFile (juce::File const& file)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (busy)
+        return juce::Result::fail ("busy");
+
+    // Every check and conversion comes first: a failure leaves the parameters untouched.
+    thr::PresetSound sound;
+    if (auto r = thr::readPresetFile (file, sound); r.failed())
+        return r;
+
+    for (auto const& v : sound.values)
+    {
+        auto* p = slotParameters[(size_t) v.slot];
+        if (p == nullptr)
+            continue;
+
+        const auto value = (float) std::clamp (v.value, (double) -FLT_MAX, (double) FLT_MAX);
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+        p->endChangeGesture();
+
+        // The next tick sends every applied slot, even an unchanged one, with the file's exact value.
+        valueCache[(size_t) v.slot] = { p->getValue(), value };
+        lastSeen[(size_t) v.slot] = -1.0f;
+        dirty[(size_t) v.slot] = true;
+    }
+
+    if (auto* p = slotParameters[ambyc::preset])
+    {
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (0.0f));
+        p->endChangeGesture();
+    }
+    knownPreset = 0;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        currentPresetName = sound.name;
+    }
+
+    readRequested = true;   // read the amplifier back once the edits are out
+    return juce::Result::ok();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// Helpers for the operation tests on the simulated THR30II: recording completions, waiting for the
+// engine to go idle, running worker-only functions, temporary folders and the independent checker
+// of written files.
+
+#include "SyncHarness.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <thread>
+
+namespace optest
+{
+using synctest::SyncHarness;
+
+/** Every completion of one operation: its text ("ok" or the failure) and whether it arrived on
+    the message thread. */
+struct Completions
+{
+    AmpSync::Completion record()
+    {
+        return [this] (juce::Result const& r)
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                ++offMessageThread;
+            results.push_back (r.wasOk() ? juce::String ("ok") : r.getErrorMessage());
+        };
+    }
+
+    size_t count() const { return results.size(); }
+    juce::String last() const { return results.empty() ? juce::String ("(none)") : results.back(); }
+
+    /** Pumps until the completion came; false after the time limit. */
+    bool wait (int timeoutMs = 20000) const
+    {
+        return SyncHarness::pumpUntil ([this] { return ! results.empty(); }, timeoutMs);
+    }
+
+    std::vector<juce::String> results;
+    std::atomic<int> offMessageThread { 0 };
+};
+
+/** Pumps until no operation runs or settles and the wire has been quiet for a while. */
+inline bool waitIdle (SyncHarness& h, int timeoutMs = 20000)
+{
+    return SyncHarness::pumpUntil ([&h] { return ! h.sync().busy && ! h.sync().settleCallback; }, timeoutMs)
+        && h.settle (80, timeoutMs);
+}
+
+/** Runs a function meant for an operation's worker on a thread of its own. */
+inline juce::Result onWorker (std::function<juce::Result()> const& f)
+{
+    juce::Result result = juce::Result::ok();
+    std::thread worker ([&] { result = f(); });
+    worker.join();
+    return result;
+}
+
+/** The requests of a kind the amplifier received. */
+inline int received (thr::SimulatedThr30 const& amp, thr::Thr30State::Request kind)
+{
+    int n = 0;
+    for (auto const& r : amp.received())
+        n += r.request == kind ? 1 : 0;
+    return n;
+}
+
+/** A folder that is removed with everything in it when the test ends. */
+struct TempFolder
+{
+    TempFolder() : folder (juce::File::createTempFile ("amby-ops")) { folder.createDirectory(); }
+    ~TempFolder() { folder.deleteRecursively(); }
+    juce::File file (juce::String const& name) const { return folder.getChildFile (name); }
+    juce::File folder;
+};
+
+/** The independent checker of preset and backup files (Python's zlib, base64, json, binascii). */
+struct Checker
+{
+    bool ran = false;
+    int exitCode = -1;
+    juce::String output;
+};
+
+inline bool pythonAvailable()
+{
+    juce::ChildProcess p;
+    return p.start (juce::StringArray { "python3", "-c", "import zlib, base64, json, binascii" })
+        && p.waitForProcessToFinish (30000) && p.getExitCode() == 0;
+}
+
+inline Checker checkFiles (juce::File const& folder)
+{
+    const auto script = juce::File (AMBY_SOURCE_DIR).getChildFile ("tests/tools/check_archive.py");
+    Checker c;
+    juce::ChildProcess p;
+    c.ran = p.start (juce::StringArray { "python3", script.getFullPathName(), folder.getFullPathName() });
+    if (c.ran)
+    {
+        c.output = p.readAllProcessOutput();
+        p.waitForProcessToFinish (30000);
+        c.exitCode = (int) p.getExitCode();
+    }
+    return c;
+}
+
+/** The text of a progress report, "" when none is shown. */
+inline juce::String progressText (AmpSync& sync, float* fraction = nullptr)
+{
+    const std::lock_guard<std::mutex> guard (sync.lock);
+    if (fraction != nullptr)
+        *fraction = sync.progress ? sync.progress->fraction : -1.0f;
+    return sync.progress ? sync.progress->text : juce::String();
+}
+
+/** "…" */
+inline juce::String ellipsis() { return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")); }
+
+} // namespace optest
