@@ -11,5 +11,7 @@ inline std::vector<RatioReporter::Ratio> benchRatios()
         { "ProcessBlock/ScopesOn",  "ProcessBlock/PlainCopy", 2.0 },
         { "SyncTick/Idle",          "SyncTick/ParameterRead", 3.0 },
         { "SyncTick/AllDirty",      "SyncTick/ParameterRead", 100.0 },
+        { "Operations/Backup/manual_time",  "Operations/BackupBudget/manual_time", 1.2 },
+        { "Operations/Restore/manual_time", "Operations/RestoreBudget/manual_time", 1.2 },
     };
 }

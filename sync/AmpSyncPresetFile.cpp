@@ -6,7 +6,6 @@
 #include "thr/PresetFile.h"
 
 #include <algorithm>
-#include <cfloat>
 
 void AmpSync::savePresetFile (juce::File const& file, juce::String const& name, Completion onDone)
 {
@@ -43,7 +42,10 @@ juce::Result AmpSync::openPresetFile (juce::File const& file)
         if (p == nullptr)
             continue;
 
-        const auto value = (float) std::clamp (v.value, (double) -FLT_MAX, (double) FLT_MAX);
+        // The file's exact value, as far as the parameter can hold it: a number outside the
+        // parameter's range is not passed on to the amplifier.
+        auto const& range = p->getNormalisableRange();
+        const auto value = (float) std::clamp (v.value, (double) range.start, (double) range.end);
         p->beginChangeGesture();
         p->setValueNotifyingHost (p->convertTo0to1 (value));
         p->endChangeGesture();

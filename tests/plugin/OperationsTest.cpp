@@ -382,6 +382,41 @@ TEST_F (Operations, OpenedFileSendsTypesFirstAndItsExactValues)
     EXPECT_EQ (*t.amp->state().rawValue (0x13C, 0x69), thr::floatBits (-60.25f));
 }
 
+TEST_F (Operations, OpenedValuesOutsideTheParametersRangesAreClamped)
+{
+    auto& t = connected();
+
+    auto tone = tonefixtures::makeTone();
+    tonefixtures::group (tone, "THRGroupAmp").setProperty ("Drive", 1.0e300);
+    tonefixtures::group (tone, "THRGroupGate").setProperty ("Thresh", -7.5e12);
+    tonefixtures::group (tone, "THRGroupCab").setProperty ("SpkSimType", 99);
+    const auto file = temp.file ("Loud.thrl6p");
+    ASSERT_TRUE (thr::writePresetFile (file, "Loud", tone).wasOk());
+
+    ASSERT_TRUE (t.sync().openPresetFile (file).wasOk());
+    ASSERT_TRUE (t.settle (100));
+
+    EXPECT_EQ (t.plain (s::gain), 1.0f);
+    EXPECT_EQ (t.plain (s::gateThreshold), -96.0f);
+    EXPECT_EQ (t.plain (s::cabinet), 16.0f);
+
+    int seen = 0;
+    for (auto const& w : settingWrites (*t.amp))
+    {
+        if (w.words[0] == 0x10C && w.words[1] == 0x58)
+        {
+            EXPECT_EQ (w.words[3], thr::floatBits (1.0f));
+            ++seen;
+        }
+        if (w.words[0] == 0x13C && w.words[1] == 0x69)
+        {
+            EXPECT_EQ (w.words[3], thr::floatBits (-96.0f));
+            ++seen;
+        }
+    }
+    EXPECT_EQ (seen, 2);
+}
+
 TEST_F (Operations, OpenFailuresChangeNothing)
 {
     auto& t = connected();
