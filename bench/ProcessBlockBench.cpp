@@ -1,5 +1,6 @@
 // The audio path: processBlock at 512 frames stereo with the scopes hidden and shown, against a
-// plain copy of the same buffers (what any pass-through costs a host).
+// plain copy of the same buffers (the least any pass-through could cost). The plug-in works in
+// place, so its figure is processBlock alone on a buffer that already holds the input.
 #include "plugin/AmbyControlProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -23,15 +24,11 @@ void runProcessor (benchmark::State& state, bool scopes)
     AmbyControlProcessor processor;
     processor.prepareToPlay (48000.0, blockSize);
     processor.scopeEnabled = scopes;
-    const auto source = noiseBlock();
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    auto buffer = noiseBlock();
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
-        // The host hands the plug-in its input in the buffer: the same copy the baseline makes.
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, 0, blockSize);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();

@@ -20,6 +20,17 @@ juce::var randomHue()
     return juce::Random::getSystemRandom().nextInt (360) / 360.0;
 }
 
+// The stereo case of the scope mix in one pass, which the compiler vectorises; on x86 with a wider
+// vector unit where the processor has one.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void mixTwo (float* __restrict dest, const float* __restrict left, const float* __restrict right, float scale, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dest[i] = (left[i] + right[i]) * scale;
+}
+
 // The framework's XML-to-binary form, read defensively: a host chunk is outside input, and the
 // framework's own reader decodes invalid UTF-8 past the end of the chunk. The text is copied into
 // a zero-terminated buffer and must be valid UTF-8 before it is parsed.
@@ -103,6 +114,8 @@ void AmbyControlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
         if (channels == 0)
             juce::FloatVectorOperations::clear (dest, run);
+        else if (channels == 2)
+            mixTwo (dest, buffer.getReadPointer (0, done), buffer.getReadPointer (1, done), scale, run);
         else
         {
             juce::FloatVectorOperations::copyWithMultiply (dest, buffer.getReadPointer (0, done), scale, run);
