@@ -5,11 +5,16 @@
 
 namespace
 {
+// One processor for the whole run, never destroyed: the order in which the framework's own
+// statics go at process exit is not ours to control.
 AmbyControlProcessor& processor()
 {
-    static juce::ScopedJuceInitialiser_GUI init;
-    static AmbyControlProcessor p;
-    return p;
+    static AmbyControlProcessor* p = []
+    {
+        juce::initialiseJuce_GUI();
+        return new AmbyControlProcessor();
+    }();
+    return *p;
 }
 } // namespace
 
