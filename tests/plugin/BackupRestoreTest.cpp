@@ -185,7 +185,7 @@ TEST_F (BackupRestore, ProgressReportsArriveInOrder)
 {
     auto& t = connected();
     auto& sync = t.sync();
-    t.amp->setLatency (1);
+    t.amp->setLatency (3);   // every preset takes long enough to be seen
     const auto file = temp.file ("progress.thrl6a");
 
     Completions backedUp;
@@ -440,11 +440,12 @@ TEST_F (BackupRestore, BackupWhenTheAmpFailsLeavesTheFileAsItWas)
 //==============================================================================
 TEST_F (BackupRestore, UnpluggedWhileRunning)
 {
-    auto& t = connected (250);
+    auto& t = connected();
     const auto file = temp.file ("b.thrl6a");
 
-    // Unplugged while the amplifier works on a request: its answer never comes.
-    t.amp->addFault ({ Action::Delay, Req::SelectPreset, 3, 200 });
+    // Unplugged while the amplifier works on a request (it would answer in time): the answer
+    // never comes.
+    t.amp->addFault ({ Action::Delay, Req::SelectPreset, 3, 700 });
     Completions waiting;
     ASSERT_TRUE (t.sync().backUp (file, waiting.record()));
     ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return received (*t.amp, Req::SelectPreset) >= 3; }));
@@ -473,30 +474,30 @@ TEST_F (BackupRestore, UnpluggedWhileSettling)
     auto& sync = t.sync();
     const auto file = temp.file ("b.thrl6a");
 
-    // The backup's work is done; the project's sound is on its way back when the cable goes.
+    // The backup's work is done; the project's sound is on its way back when the cable goes. The
+    // sixth selection (the first after the five of the work) is slow, so that settling lasts.
+    t.amp->addFault ({ Action::Delay, Req::SelectPreset, 6, 500 });
     Completions backedUp;
     ASSERT_TRUE (sync.backUp (file, backedUp.record()));
     progressOf (sync, backedUp, [&] (juce::String const& text)
     {
-        if (text.startsWith ("Backing up preset 5"))
-            t.amp->setLatency (20);   // so that settling lasts
         if (text.startsWith ("Sending"))
             t.amp->unplug();
     });
     expectOnce (backedUp, "THR30II disconnected");
     EXPECT_TRUE (file.existsAsFile());   // the work itself succeeded
 
-    t.amp->setLatency (0);
+    t.amp->clearFaults();
     t.amp->replug();
     ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return sync.isConnected(); }));
     ASSERT_TRUE (waitIdle (t));
 
+    // The restore reads the amplifier back; its first question (after the work's twenty) is slow.
+    t.amp->addFault ({ Action::Delay, Req::AskUnitType, 21, 500 });
     Completions restored;
     ASSERT_TRUE (sync.restore (file, restored.record()));
     progressOf (sync, restored, [&] (juce::String const& text)
     {
-        if (text.startsWith ("Restoring preset 5"))
-            t.amp->setLatency (20);
         if (text.startsWith ("Reading"))
             t.amp->unplug();
     });
