@@ -281,11 +281,21 @@ juce::Result AmpSync::readTone (juce::var& tone)
         plan.push_back (std::move (g));
     }
 
+    // The bass, acoustic and flat amp models have no cabinet: the amplifier has no value to give,
+    // and the tone names the first cabinet, which a write of the tone skips for these models.
+    const auto cabinet = ambyc::settingOf (ambyc::cabinet, 0, 0, 0);
+    const bool hasCabinet = ambyc::settingOf (ambyc::cabinet, types[0x10C], 0, 0).has_value();
+
     std::map<std::pair<uint32_t, uint32_t>, double> numbers;
     for (auto const& g : plan)
         for (auto const& setting : g.settings)
         {
             const auto unit = setting.unit, param = setting.param;
+            if (! hasCabinet && cabinet && unit == cabinet->unit && param == cabinet->param)
+            {
+                numbers[{ unit, param }] = 0.0;
+                continue;
+            }
             const auto r = call ([unit, param] (int c) { return thr::askParam (unit, param, c); }, thr::ThrLink::Expect::Word);
             const auto v = r.status == Status::Ok ? thr::valueAnswer (r.frame) : std::nullopt;
             if (! v || v->result != 0)

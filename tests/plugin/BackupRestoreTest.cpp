@@ -21,13 +21,12 @@ using Action = SimulatedThr30::FaultAction;
 
 namespace
 {
-/** Five presets on guitar amps: the fifth factory preset's bass amp has no cabinet, which the
-    tone read asks for. */
-void guitarPresets (SimulatedThr30& amp)
+/** The factory presets, the fifth (on a bass amp, which has no cabinet) with values off their
+    defaults. */
+void tweakedPresets (SimulatedThr30& amp)
 {
     amp.modify ([] (thr::Thr30State& st)
     {
-        st.presets[4].sound = st.presets[2].sound;
         st.presets[4].sound.values[{ 0x10C, 0x58 }] = thr::floatBits (0.44f);
         st.presets[4].sound.values[{ 0x13C, 0x69 }] = thr::floatBits (-61.92f);
     });
@@ -71,7 +70,7 @@ struct BackupRestore : ::testing::Test
 
     SyncHarness& connected (int answerTimeoutMs = 1000)
     {
-        h = std::make_unique<SyncHarness> (guitarPresets, answerTimeoutMs);
+        h = std::make_unique<SyncHarness> (tweakedPresets, answerTimeoutMs);
         EXPECT_TRUE (h->connect());
         return *h;
     }

@@ -544,6 +544,24 @@ TEST_F (SyncEngine, ReadToneDescribesTheCurrentSound)
     EXPECT_EQ (types, (std::vector<std::pair<unsigned, unsigned>> { { 0x10C, 0xB2 }, { 0x10E, 0xE6 }, { 0x111, 0xEB }, { 0x114, 0xFE } }));
 }
 
+TEST_F (SyncEngine, ReadToneOfAnAmpWithoutCabinet)
+{
+    // Classic Bass: the amplifier has no cabinet value, so none is asked and the first is named.
+    auto& t = connected ([] (SimulatedThr30& amp) { amp.modify ([] (thr::Thr30State& st) { st.changeType (0x10C, 0xB7); }); });
+
+    juce::var tone;
+    juce::Result result = juce::Result::fail ("not run");
+    std::thread caller ([&] { result = t.sync().readTone (tone); });
+    caller.join();
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ ((int) tone["THRGroupCab"]["SpkSimType"], 0);
+
+    std::vector<std::pair<unsigned, unsigned>> types;
+    std::vector<thr::ToneValue> values;
+    ASSERT_TRUE (thr::toneToAmp (tone, types, values).wasOk());
+    EXPECT_EQ (types.front(), (std::pair<unsigned, unsigned> { 0x10C, 0xB7 }));
+}
+
 TEST_F (SyncEngine, ReadToneFailures)
 {
     auto& t = connected();
@@ -654,7 +672,7 @@ TEST_F (SyncEngine, OperationsCompleteOnceOnTheMessageThread)
     std::atomic<bool> release { false };
     ASSERT_TRUE (sync.startOperation ([&] { while (! release) std::this_thread::sleep_for (std::chrono::milliseconds (1)); return juce::Result::ok(); },
                                       [&] (juce::Result const&) { sync.requestReadAll (false); },
-                                      record, "Reading the amp\xe2\x80\xa6"));
+                                      record, juce::String::fromUTF8 ("Reading the amp\xe2\x80\xa6")));
     EXPECT_FALSE (sync.startOperation ([] { return juce::Result::ok(); }, nullptr, record, {}));   // one at a time
     release = true;
     EXPECT_TRUE (SyncHarness::pumpUntil ([&] { const std::lock_guard<std::mutex> g (sync.lock); return sync.progress.has_value(); }));
