@@ -7,6 +7,12 @@
 
 namespace
 {
+/** The bundle under test, from the environment that ctest sets. */
+juce::String bundlePath()
+{
+    return juce::SystemStats::getEnvironmentVariable ("AMBY_VST3_BUNDLE", {});
+}
+
 struct LoadedPlugin
 {
     juce::AudioPluginFormatManager formats;
@@ -19,10 +25,10 @@ struct LoadedPlugin
         auto& vst3 = *formats.getFormat (0);
 
         juce::OwnedArray<juce::PluginDescription> found;
-        vst3.findAllTypesForFile (found, AMBY_VST3_BUNDLE);
+        vst3.findAllTypesForFile (found, bundlePath());
         if (found.isEmpty())
         {
-            error = "no plug-in found in " AMBY_VST3_BUNDLE;
+            error = "no plug-in found in \"" + bundlePath() + "\" (AMBY_VST3_BUNDLE)";
             return;
         }
         instance = formats.createPluginInstance (*found[0], 48000.0, 512, error);
@@ -49,8 +55,8 @@ TEST (Vst3Host, ScansTheBundleWithItsIdentity)
 {
     juce::VST3PluginFormat vst3;
     juce::OwnedArray<juce::PluginDescription> found;
-    vst3.findAllTypesForFile (found, AMBY_VST3_BUNDLE);
-    ASSERT_EQ (found.size(), 1);
+    vst3.findAllTypesForFile (found, bundlePath());
+    ASSERT_EQ (found.size(), 1) << "bundle: \"" << bundlePath() << "\"";
     EXPECT_EQ (found[0]->name, "Amby Control");
     EXPECT_EQ (found[0]->version, "0.1.5");
     EXPECT_TRUE (found[0]->category.contains ("Fx"));
