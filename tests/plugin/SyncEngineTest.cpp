@@ -156,9 +156,13 @@ TEST_F (SyncEngine, TypeGoesFirstAndSettingFollowsUnderTheNewType)
     ASSERT_GE (sent.size(), 2u);
     EXPECT_EQ (sent[0].op, (uint32_t) thr::opSetUnitType);
     EXPECT_EQ (sent[0].words, (std::vector<uint32_t> { effectUnit, 0xD0 }));
-    EXPECT_EQ (sent[1].op, (uint32_t) thr::opSetParam);
-    EXPECT_EQ (sent[1].words[0], effectUnit);
-    EXPECT_EQ (sent[1].words[1], 0xD4u);
+
+    // The speed follows under Phaser's parameter number. The full read that the acknowledged type
+    // write starts may get into the link's queue before it when the tick is slow to go on.
+    const auto writes = settingWrites (*t.amp);
+    ASSERT_EQ (writes.size(), 1u);
+    EXPECT_EQ (writes[0].words[0], effectUnit);
+    EXPECT_EQ (writes[0].words[1], 0xD4u);
 
     ASSERT_TRUE (t.settle());
     EXPECT_EQ (t.amp->state().unitType (effectUnit), 0xD0u);
