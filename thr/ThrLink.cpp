@@ -70,6 +70,14 @@ ThrLink::~ThrLink()
     answerEvent.signal();
     stopThread (5000);
 
+    // If the thread had to be killed its exit path did not close the port; close it before the
+    // members the incoming-message handler uses are destroyed.
+    if (portOpen)
+    {
+        port->close();
+        portOpen = false;
+    }
+
     // Requests submitted to a link whose thread never ran (or after it ended) still get their
     // one reply.
     failQueued();
@@ -252,9 +260,11 @@ bool ThrLink::tryConnect()
     if (reason.isEmpty())
     {
         const auto activation = exchange ([] (int c) { return activate (activationCode, c); }, Expect::Word);
+        bool sendFailed = activation.status == Status::NotConnected;
         if (activation.status == Status::Ok)
         {
             const auto version = exchange ([] (int c) { return askFirmware (c); }, Expect::Word);
+            sendFailed = version.status == Status::NotConnected;
             const auto word = version.status == Status::Ok ? answerWord (version.frame) : std::nullopt;
             if (word)
             {
@@ -269,6 +279,14 @@ bool ThrLink::tryConnect()
         else
         {
             reason = "activation not answered";
+        }
+
+        // A send that failed means the port is gone: the next attempt looks for it and opens it
+        // again. An amplifier that merely did not answer keeps its open port.
+        if (sendFailed && ! threadShouldExit())
+        {
+            port->close();
+            portOpen = false;
         }
     }
 
@@ -309,13 +327,27 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
     bool resent = false;
     std::optional<double> graceEnd;
 
+    // The answer must come within answerTimeoutMs of the send; only progress of a Data answer
+    // starts the wait again. Later "ready" reports do not.
+    const bool forever = answerTimeoutMs < 0;
+    auto deadline = sentAt + answerTimeoutMs;
+    size_t progress = 0;
+
     for (;;)
     {
-        const auto waitMs = graceEnd ? msUntil (*graceEnd, readyGraceMs) : answerTimeoutMs;
-        const bool signalled = answerEvent.wait (waitMs < 0 ? -1 : waitMs);
+        const auto waitMs = graceEnd ? msUntil (*graceEnd, readyGraceMs)
+                          : forever  ? -1
+                                     : (nowMs() < deadline ? msUntil (deadline, answerTimeoutMs) : 0);
+        const bool signalled = waitMs != 0 && answerEvent.wait (waitMs);
 
         {
             std::unique_lock<std::mutex> l (queueLock);
+            if (collected.size() > progress)
+            {
+                progress = collected.size();
+                deadline = nowMs() + answerTimeoutMs;
+            }
+
             if (answered)
             {
                 auto result = std::move (reply);
@@ -350,27 +382,35 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             if (nowMs() < *graceEnd)
                 continue;
 
-            graceEnd.reset();
-            resent = true;
             {
+                // An answer that came at the last moment is taken, not thrown away by a resend.
                 const std::lock_guard<std::mutex> g (queueLock);
+                if (answered)
+                    continue;
                 resetAwaited();
                 waiting = true;
                 expect = kind;
             }
+            graceEnd.reset();
+            resent = true;
             note ("request dropped by the amp (Ready, no answer), resent: " + describe (frames));
             answerEvent.reset();
             if (! sendFrames (frames))
                 return {};
             sentAt = nowMs();
+            deadline = sentAt + answerTimeoutMs;
+            progress = 0;
             continue;
         }
 
-        if (signalled)
+        if (signalled || forever || nowMs() < deadline)
             continue;   // progress of a Data answer, or a "ready" report after the resend
 
         {
+            // An answer that came at the last moment is taken, not thrown away.
             const std::lock_guard<std::mutex> g (queueLock);
+            if (answered)
+                continue;
             resetAwaited();
         }
 

@@ -254,6 +254,40 @@ TEST_F (LinkTest, UnplugWhileIdleIsNoticedWithinThePresenceInterval)
     EXPECT_EQ (s.listener.stateLog(), (std::vector<State> { State::Connecting, State::Connected, State::Connecting, State::Connected }));
 }
 
+TEST_F (LinkTest, ReplugWhileConnectingOpensThePortAgain)
+{
+    // The amplifier does not answer the activation; while the link keeps trying, the cable is
+    // pulled and put back. The old session is gone, so the link must open the port again.
+    SimLink s (lock.name, false);
+    s.amp->addFault ({ FaultAction::Silence, Req::Activate, 0, 0 });
+    s.link->startThread();
+    ASSERT_TRUE (waitFor ([&] { return s.countReceived (Req::Activate) >= 1; }));
+
+    s.amp->unplug();
+    s.amp->replug();
+    s.amp->clearFaults();
+    ASSERT_TRUE (s.waitState (State::Connected, 5000)) << s.log();
+    EXPECT_EQ (s.call (askGain).status, Status::Ok);
+}
+
+TEST_F (LinkTest, ReadyReportsAfterTheResendDoNotStretchTheWait)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+
+    // Every ask gets only a "ready" report, the resend too, each well inside the answer time.
+    s.amp->setLatency (s.link->answerTimeoutMs * 3 / 4);
+    s.amp->addFault ({ FaultAction::Ready, Req::AskParam, 0, 0 });
+    EXPECT_EQ (s.call (askGain).status, Status::NoAnswer);
+    EXPECT_EQ (s.countReceived (Req::AskParam), 2);
+
+    // The resend waits its answer time from when it was sent, not from the later report.
+    const auto log = s.log();
+    const auto waited = log.fromFirstOccurrenceOf ("no answer after ", false, false).getIntValue();
+    EXPECT_GE (waited, s.link->answerTimeoutMs) << log;
+    EXPECT_LT (waited, s.link->answerTimeoutMs + s.link->answerTimeoutMs / 2) << log;
+}
+
 TEST_F (LinkTest, LossRepliesToEveryQueuedRequestExactlyOnce)
 {
     SimLink s (lock.name);
