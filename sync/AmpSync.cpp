@@ -242,6 +242,9 @@ void AmpSync::service()
                 const std::lock_guard<std::mutex> guard (lock);
                 progress = Progress { outcome->label, 5.0f / 6.0f };
             }
+            // A completion is called exactly once: one still settling is completed first.
+            if (settleCallback)
+                finishSettling (juce::Result::ok());
             // Even without a completion the settling ends, so that the progress is cleared.
             settleCallback = outcome->onDone ? std::move (outcome->onDone) : Completion ([] (juce::Result const&) {});
         }

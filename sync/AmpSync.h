@@ -173,6 +173,10 @@ public:
     //==============================================================================
     // Operations
 
+    /** Whether an operation runs or still settles: the commands the editor starts are refused then
+        (message thread). */
+    bool operationInProgress() const noexcept { return busy || settleCallback != nullptr; }
+
     /** Starts an operation on the worker; false when another one runs (message thread). */
     bool startOperation (std::function<juce::Result()> work, Completion afterWork, Completion onDone,
                          juce::String const& label);
@@ -278,6 +282,7 @@ public:
     std::atomic<bool> readRequested { false };
     std::atomic<bool> restoring { false };
     std::atomic<bool> readInFlight { false };
+    std::atomic<int> queuedReadGeneration { -1 };   // the generation of the read readInFlight stands for
     std::atomic<bool> readNames { false };
     std::atomic<int> generation { 0 };
     std::atomic<bool> presetFresh { false };

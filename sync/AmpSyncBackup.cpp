@@ -54,6 +54,9 @@ bool AmpSync::backUp (juce::File const& file, Completion onDone)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    if (operationInProgress())
+        return false;   // another operation runs or settles
+
     auto work = [this, target = file.withFileExtension ("thrl6a")]() -> juce::Result
     {
         std::vector<thr::SetlistPreset> presets;
@@ -91,6 +94,9 @@ bool AmpSync::backUp (juce::File const& file, Completion onDone)
 bool AmpSync::restore (juce::File const& file, Completion onDone)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    if (operationInProgress())
+        return false;   // another operation runs or settles
 
     auto work = [this, file]() -> juce::Result
     {

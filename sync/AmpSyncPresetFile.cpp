@@ -11,6 +11,9 @@ void AmpSync::savePresetFile (juce::File const& file, juce::String const& name, 
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    if (operationInProgress())
+        return;   // another operation runs or settles
+
     auto work = [this, file, name]() -> juce::Result
     {
         juce::var tone;
@@ -28,7 +31,7 @@ juce::Result AmpSync::openPresetFile (juce::File const& file)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (busy)
+    if (operationInProgress())
         return juce::Result::fail ("busy");
 
     // Every check and conversion comes first: a failure leaves the parameters untouched.

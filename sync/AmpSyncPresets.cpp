@@ -70,6 +70,9 @@ void AmpSync::saveToAmp (int index, juce::String const& name, Completion onDone)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    if (operationInProgress())
+        return;   // another operation runs or settles
+
     if (index < 0 || index > 4 || ! thr::isValidPresetName (name))
     {
         if (busy.exchange (true))

@@ -43,12 +43,14 @@ void AmpSync::requestReadAll (bool withNames)
     if (withNames)
         readNames = true;
 
-    // A read that is queued and not yet started serves this request too.
-    if (readInFlight.exchange (true))
+    // A read that is queued and not yet started serves this request too, unless it belongs to an
+    // older generation (its answers would be dropped as stale): then a new read is queued.
+    if (readInFlight.exchange (true) && queuedReadGeneration == generation)
         return;
 
     auto job = std::make_shared<ReadJob>();
     job->generation = generation;
+    queuedReadGeneration = job->generation;
     for (size_t s = 0; s < (size_t) numSlots; ++s)
         job->counts[s] = writeCount[s];
     job->typeWriteCount = typeWriteCount;

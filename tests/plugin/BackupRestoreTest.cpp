@@ -506,3 +506,36 @@ TEST_F (BackupRestore, UnpluggedWhileSettling)
         EXPECT_FALSE (sync.progress.has_value());
     }
 }
+
+TEST_F (BackupRestore, CommandsWaitWhileAnOperationSettles)
+{
+    auto& t = connected();
+    auto& sync = t.sync();
+    const auto file = temp.file ("c.thrl6a");
+
+    // The backup's work is done and the project's sound is on its way back (slowly): the
+    // operation settles. Every command is refused meanwhile, and nothing completes twice.
+    t.amp->addFault ({ Action::Delay, Req::SelectPreset, 6, 500 });
+    Completions backedUp, refused;
+    ASSERT_TRUE (sync.backUp (file, backedUp.record()));
+    bool triedWhileSettling = false;
+    progressOf (sync, backedUp, [&] (juce::String const& text)
+    {
+        if (! text.startsWith ("Sending") || triedWhileSettling)
+            return;
+        triedWhileSettling = true;
+        EXPECT_TRUE (sync.operationInProgress());
+        EXPECT_FALSE (sync.backUp (temp.file ("d.thrl6a"), refused.record()));
+        EXPECT_FALSE (sync.restore (file, refused.record()));
+        sync.saveToAmp (2, "Other", refused.record());
+        sync.savePresetFile (temp.file ("e.thrl6p"), "Other", refused.record());
+        EXPECT_EQ (sync.openPresetFile (temp.file ("e.thrl6p")).getErrorMessage(), "busy");
+    });
+    ASSERT_TRUE (triedWhileSettling);
+    expectOnce (backedUp, "ok");
+    ASSERT_TRUE (waitIdle (t));
+    SyncHarness::pump (100);
+    EXPECT_TRUE (refused.results.empty());
+    EXPECT_FALSE (temp.file ("d.thrl6a").exists());
+    EXPECT_FALSE (temp.file ("e.thrl6p").exists());
+}
