@@ -58,29 +58,11 @@ int amplifierWrites (SimulatedThr30 const& amp)
          + received (amp, Req::Dump);
 }
 
-struct BackupRestore : ::testing::Test
+struct BackupRestore : OperationFixture
 {
-    void TearDown() override
-    {
-        if (h != nullptr)
-        {
-            EXPECT_EQ (h->watch.offMessageThread.load(), 0) << "a parameter was set off the message thread";
-        }
-    }
-
     SyncHarness& connected (int answerTimeoutMs = 1000)
     {
-        h = std::make_unique<SyncHarness> (tweakedPresets, answerTimeoutMs);
-        EXPECT_TRUE (h->connect());
-        return *h;
-    }
-
-    static void expectOnce (Completions& done, juce::String const& text)
-    {
-        ASSERT_TRUE (done.wait()) << "no completion; expected " << text;
-        SyncHarness::pump (60);
-        EXPECT_EQ (done.results, std::vector<juce::String> { text });
-        EXPECT_EQ (done.offMessageThread.load(), 0);
+        return OperationFixture::connected (tweakedPresets, answerTimeoutMs);
     }
 
     /** The progress reports of one operation, in order, until it completes (the last one is the
@@ -105,9 +87,6 @@ struct BackupRestore : ::testing::Test
             SyncHarness::pump (1);
         }
     }
-
-    std::unique_ptr<SyncHarness> h;
-    TempFolder temp;
 };
 } // namespace
 

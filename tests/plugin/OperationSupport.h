@@ -3,7 +3,7 @@
 // engine to go idle, running worker-only functions, temporary folders and the independent checker
 // of written files.
 
-#include "SyncHarness.h"
+#include "HarnessFixture.h"
 
 #include <juce_core/juce_core.h>
 
@@ -116,5 +116,20 @@ inline juce::String progressText (AmpSync& sync, float* fraction = nullptr)
 
 /** "…" */
 inline juce::String ellipsis() { return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")); }
+
+/** The fixture of the operation tests: a harness and a folder for the files they write. */
+struct OperationFixture : synctest::HarnessFixture
+{
+    /** Waits for the completion, then checks that it came once, on the message thread, with text. */
+    static void expectOnce (Completions& done, juce::String const& text)
+    {
+        ASSERT_TRUE (done.wait()) << "no completion; expected " << text;
+        SyncHarness::pump (60);
+        EXPECT_EQ (done.results, std::vector<juce::String> { text });
+        EXPECT_EQ (done.offMessageThread.load(), 0);
+    }
+
+    TempFolder temp;
+};
 
 } // namespace optest

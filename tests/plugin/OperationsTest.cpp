@@ -37,35 +37,7 @@ std::array<float, s::numSlots> plains (SyncHarness& h)
     return out;
 }
 
-struct Operations : ::testing::Test
-{
-    void TearDown() override
-    {
-        if (h != nullptr)
-        {
-            EXPECT_EQ (h->watch.offMessageThread.load(), 0) << "a parameter was set off the message thread";
-        }
-    }
-
-    SyncHarness& connected (std::function<void (SimulatedThr30&)> const& setUp = {}, int answerTimeoutMs = 1000)
-    {
-        h = std::make_unique<SyncHarness> (setUp, answerTimeoutMs);
-        EXPECT_TRUE (h->connect());
-        return *h;
-    }
-
-    /** Waits for the completion, then checks that it came once, on the message thread, with text. */
-    static void expectOnce (Completions& done, juce::String const& text)
-    {
-        ASSERT_TRUE (done.wait()) << "no completion; expected " << text;
-        SyncHarness::pump (60);
-        EXPECT_EQ (done.results, std::vector<juce::String> { text });
-        EXPECT_EQ (done.offMessageThread.load(), 0);
-    }
-
-    std::unique_ptr<SyncHarness> h;
-    TempFolder temp;
-};
+using Operations = OperationFixture;
 } // namespace
 
 //==============================================================================

@@ -2,7 +2,7 @@
 // reaching the amplifier, the amplifier's own changes reaching the parameters, echoes, full reads,
 // the stored sound and the modified flag, the tone read, and sending a project's sound.
 
-#include "SyncHarness.h"
+#include "HarnessFixture.h"
 
 #include "sync/SlotValues.h"
 #include "thr/ToneModel.h"
@@ -51,31 +51,7 @@ struct ValueLog : juce::AudioProcessorParameter::Listener
     std::vector<float> plains;
 };
 
-struct SyncEngine : ::testing::Test
-{
-    void TearDown() override
-    {
-        if (h != nullptr)
-        {
-            EXPECT_EQ (h->watch.offMessageThread.load(), 0) << "a parameter was set off the message thread";
-        }
-    }
-
-    SyncHarness& make (std::function<void (SimulatedThr30&)> const& setUp = {}, int answerTimeoutMs = 1000)
-    {
-        h = std::make_unique<SyncHarness> (setUp, answerTimeoutMs);
-        return *h;
-    }
-
-    SyncHarness& connected (std::function<void (SimulatedThr30&)> const& setUp = {})
-    {
-        auto& harness = make (setUp);
-        EXPECT_TRUE (harness.connect());
-        return harness;
-    }
-
-    std::unique_ptr<SyncHarness> h;
-};
+using SyncEngine = HarnessFixture;
 } // namespace
 
 //==============================================================================
