@@ -5,6 +5,7 @@
 #include "thr/BackupFile.h"
 #include "thr/PresetFile.h"
 #include "ToneFixtures.h"
+#include "tests/tools/ArchiveChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -12,37 +13,9 @@ using namespace tonefixtures;
 
 namespace
 {
-const juce::File script = juce::File (AMBY_SOURCE_DIR).getChildFile ("tests/tools/check_archive.py");
+using archivecheck::pythonAvailable;
 
-struct Decoder
-{
-    bool started = false;
-    int exitCode = -1;
-    juce::String output;
-};
-
-Decoder runDecoder (juce::File const& folder)
-{
-    Decoder d;
-    juce::ChildProcess p;
-    d.started = p.start (juce::StringArray { "python3", script.getFullPathName(), folder.getFullPathName() });
-
-    if (d.started)
-    {
-        d.output = p.readAllProcessOutput();
-        p.waitForProcessToFinish (30000);
-        d.exitCode = (int) p.getExitCode();
-    }
-
-    return d;
-}
-
-bool pythonAvailable()
-{
-    juce::ChildProcess p;
-    return p.start (juce::StringArray { "python3", "-c", "import zlib, base64, json, binascii" })
-        && p.waitForProcessToFinish (30000) && p.getExitCode() == 0;
-}
+archivecheck::Outcome runDecoder (juce::File const& folder) { return archivecheck::checkFolder (folder); }
 
 std::vector<thr::SetlistPreset> presetsFor (juce::String const& firstName)
 {

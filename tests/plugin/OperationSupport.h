@@ -4,6 +4,7 @@
 // of written files.
 
 #include "HarnessFixture.h"
+#include "tests/tools/ArchiveChecker.h"
 
 #include <juce_core/juce_core.h>
 
@@ -75,35 +76,9 @@ struct TempFolder
     juce::File folder;
 };
 
-/** The independent checker of preset and backup files (Python's zlib, base64, json, binascii). */
-struct Checker
-{
-    bool ran = false;
-    int exitCode = -1;
-    juce::String output;
-};
+using archivecheck::pythonAvailable;
 
-inline bool pythonAvailable()
-{
-    juce::ChildProcess p;
-    return p.start (juce::StringArray { "python3", "-c", "import zlib, base64, json, binascii" })
-        && p.waitForProcessToFinish (30000) && p.getExitCode() == 0;
-}
-
-inline Checker checkFiles (juce::File const& folder)
-{
-    const auto script = juce::File (AMBY_SOURCE_DIR).getChildFile ("tests/tools/check_archive.py");
-    Checker c;
-    juce::ChildProcess p;
-    c.ran = p.start (juce::StringArray { "python3", script.getFullPathName(), folder.getFullPathName() });
-    if (c.ran)
-    {
-        c.output = p.readAllProcessOutput();
-        p.waitForProcessToFinish (30000);
-        c.exitCode = (int) p.getExitCode();
-    }
-    return c;
-}
+inline archivecheck::Outcome checkFiles (juce::File const& folder) { return archivecheck::checkFolder (folder); }
 
 /** The text of a progress report, "" when none is shown. */
 inline juce::String progressText (AmpSync& sync, float* fraction = nullptr)
