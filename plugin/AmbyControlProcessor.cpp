@@ -3,6 +3,8 @@
 #include "sync/AmpSync.h"
 #include "thr/ThrPort.h"
 
+#include <cstring>
+
 #if __has_include("editor/AmbyControlEditor.h")
  #include "editor/AmbyControlEditor.h"
  #define AMBY_HAS_EDITOR 1
@@ -31,6 +33,27 @@ void mixTwo (float* __restrict dest, const float* __restrict left, const float* 
         dest[i] = (left[i] + right[i]) * scale;
 }
 
+// What this plug-in writes is one XML declaration and then elements, attributes and escaped text.
+// The framework's parser loops for ever on a processing instruction followed by text inside an
+// element, so a chunk holding an instruction after the declaration is not ours and is refused
+// before it is parsed.
+bool hasNoLaterInstruction (const char* text)
+{
+    auto* rest = text;
+    while (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n')
+        ++rest;
+
+    if (std::strncmp (rest, "<?xml", 5) == 0)
+    {
+        const auto* end = std::strstr (rest, "?>");
+        if (end == nullptr)
+            return false;
+        rest = end + 2;
+    }
+
+    return std::strstr (rest, "<?") == nullptr;
+}
+
 // The framework's XML-to-binary form, read defensively: a host chunk is outside input, and the
 // framework's own reader decodes invalid UTF-8 past the end of the chunk. The text is copied into
 // a zero-terminated buffer and must be valid UTF-8 before it is parsed.
@@ -49,6 +72,9 @@ std::unique_ptr<juce::XmlElement> xmlFromChunk (const void* data, int sizeInByte
     std::memcpy (text.get(), juce::addBytesToPointer (data, 8), (size_t) length);
 
     if (! juce::CharPointer_UTF8::isValidString (text.get(), length))
+        return {};
+
+    if (! hasNoLaterInstruction (text.get()))
         return {};
 
     return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get())));

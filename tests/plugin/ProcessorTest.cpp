@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using Set = juce::AudioChannelSet;
@@ -15,6 +17,17 @@ juce::AudioProcessor::BusesLayout layout (Set in, Set out)
     l.inputBuses.add (in);
     l.outputBuses.add (out);
     return l;
+}
+
+// The framework's chunk form around text as it stands, without parsing it first.
+juce::MemoryBlock rawChunkOf (const char* text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) std::strlen (text) + 1);
+    out.write (text, std::strlen (text) + 1);
+    return block;
 }
 
 juce::MemoryBlock chunkOf (juce::String const& xmlText)
@@ -249,7 +262,11 @@ TEST (ProcessorState, GarbageChunksChangeNothing)
         out.write (text, sizeof text - 1);        // no terminating zero: the chunk ends in 0xff
     }
 
-    for (const juce::MemoryBlock* chunk : std::vector<const juce::MemoryBlock*> { &truncated, &badMagic, &negativeLength, &notXml, &otherRoot, &random, &badUtf8 })
+    // An instruction this plug-in never writes, on which the framework's parser would loop for ever.
+    const auto instructionInText = rawChunkOf ("<?xml version=\"1.0\"?>\n<PARAMETERS>ab<?x y?>\"0.25\"<PARAM id=\"gain\" value=\"0.9\"/></PARAMETERS>");
+
+    for (const juce::MemoryBlock* chunk : std::vector<const juce::MemoryBlock*> { &truncated, &badMagic, &negativeLength, &notXml, &otherRoot, &random, &badUtf8,
+                                                                                 &instructionInText })
     {
         p.setStateInformation (chunk->getData(), (int) chunk->getSize());
         EXPECT_FLOAT_EQ (plain (p, "gain"), 0.33f);
