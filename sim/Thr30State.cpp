@@ -474,7 +474,8 @@ bool Thr30State::setUnitType (uint32_t unit, uint32_t type)
     current.types[unit] = type;
     putDefaults (current, unit);
 
-    // The cabinet exists only with some amp models; it comes back with its default.
+    // The cabinet exists only with some amp models: when it comes back it keeps the value it had,
+    // or takes the first cabinet when it never had one.
     if (unit == ampUnit && findSetting (current, mixUnit, 0x107) != nullptr
         && current.values.count ({ mixUnit, 0x107 }) == 0)
         current.values[{ mixUnit, 0x107 }] = 0;
