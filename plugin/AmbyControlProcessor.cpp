@@ -33,6 +33,42 @@ void mixTwo (float* __restrict dest, const float* __restrict left, const float* 
         dest[i] = (left[i] + right[i]) * scale;
 }
 
+// Well-formed UTF-8 in the strict sense: no overlong forms, no surrogates, nothing above U+10FFFF.
+// The framework's own check lets overlong forms through, and its string copy then measures such
+// text in characters (an overlong zero ends it) but copies it in bytes, past the end of the copy.
+bool isStrictUtf8 (const unsigned char* text, size_t length)
+{
+    for (size_t i = 0; i < length;)
+    {
+        const auto lead = text[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        unsigned char lo = 0x80, hi = 0xbf;   // the range of the first continuation byte
+        if (lead >= 0xc2 && lead <= 0xdf)       extra = 1;
+        else if (lead == 0xe0)                  extra = 2, lo = 0xa0;
+        else if (lead >= 0xe1 && lead <= 0xec)  extra = 2;
+        else if (lead == 0xed)                  extra = 2, hi = 0x9f;
+        else if (lead >= 0xee && lead <= 0xef)  extra = 2;
+        else if (lead == 0xf0)                  extra = 3, lo = 0x90;
+        else if (lead >= 0xf1 && lead <= 0xf3)  extra = 3;
+        else if (lead == 0xf4)                  extra = 3, hi = 0x8f;
+        else                                    return false;
+
+        if (length - i <= extra || text[i + 1] < lo || text[i + 1] > hi)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if ((text[i + k] & 0xc0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 // What this plug-in writes is one XML declaration and then elements, attributes and escaped text.
 // The framework's parser loops for ever on a processing instruction followed by text inside an
 // element, so a chunk holding an instruction after the declaration is not ours and is refused
@@ -56,7 +92,8 @@ bool hasNoLaterInstruction (const char* text)
 
 // The framework's XML-to-binary form, read defensively: a host chunk is outside input, and the
 // framework's own reader decodes invalid UTF-8 past the end of the chunk. The text is copied into
-// a zero-terminated buffer and must be valid UTF-8 before it is parsed.
+// a zero-terminated buffer and must be strictly valid UTF-8 before it is parsed; it ends at its
+// first zero byte, as the framework's form does.
 std::unique_ptr<juce::XmlElement> xmlFromChunk (const void* data, int sizeInBytes)
 {
     constexpr uint32_t magicXmlNumber = 0x21324356;
@@ -71,13 +108,15 @@ std::unique_ptr<juce::XmlElement> xmlFromChunk (const void* data, int sizeInByte
     juce::HeapBlock<char> text ((size_t) length + 1, true);
     std::memcpy (text.get(), juce::addBytesToPointer (data, 8), (size_t) length);
 
-    if (! juce::CharPointer_UTF8::isValidString (text.get(), length))
+    const auto textLength = std::strlen (text.get());
+    if (! isStrictUtf8 (reinterpret_cast<const unsigned char*> (text.get()), textLength))
         return {};
 
     if (! hasNoLaterInstruction (text.get()))
         return {};
 
-    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get())));
+    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get()),
+                                         juce::CharPointer_UTF8 (text.get() + textLength)));
 }
 } // namespace
 

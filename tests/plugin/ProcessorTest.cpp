@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -276,6 +277,43 @@ TEST (ProcessorState, GarbageChunksChangeNothing)
     p.setStateInformation (good.getData(), -5);
 
     EXPECT_EQ (stateOf (p), before);
+}
+
+// UTF-8 in a sound name: well-formed text of every length is taken; overlong forms, surrogates,
+// code points above U+10FFFF and sequences cut short refuse the whole chunk (an overlong zero
+// once made the framework's string copy write past its buffer).
+TEST (ProcessorState, SoundNameMustBeStrictUtf8)
+{
+    struct Case { const char* bytes; bool taken; };
+    const Case cases[] = {
+        { "Caf\xc3\xa9 \xe2\x80\x9cLead\xe2\x80\x9d \xf0\x9d\x84\x9e", true },
+        { "\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf",                      true },   // just below the surrogates, just above, the last code point
+        { "A\xc0\x80" "B",                                                   false },  // overlong zero
+        { "\xe0\x80\xaf",                                                    false },  // overlong '/'
+        { "\xf0\x8f\xbf\xbf",                                                false },  // overlong U+FFFF
+        { "\xed\xa0\x80",                                                    false },  // a surrogate
+        { "\xf4\x90\x80\x80",                                                false },  // above U+10FFFF
+        { "\xc2",                                                            false },  // cut short
+        { "\xe2\x80",                                                        false },
+        { "\x80",                                                            false },  // a lone continuation byte
+    };
+
+    for (const auto& c : cases)
+    {
+        AmbyControlProcessor p;
+        setPlain (p, "gain", 0.33f);
+        const auto text = std::string ("<PARAMETERS ampSynced=\"1\" soundName=\"") + c.bytes
+                        + "\"><PARAM id=\"gain\" value=\"0.9\"/></PARAMETERS>";
+        const auto chunk = rawChunkOf (text.c_str());
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        SCOPED_TRACE (juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes)));
+        EXPECT_FLOAT_EQ (plain (p, "gain"), c.taken ? 0.9f : 0.33f);
+        if (c.taken)
+        {
+            EXPECT_EQ (p.getSync().savedState().soundName.toStdString(), c.bytes);
+        }
+    }
 }
 
 TEST (ProcessorState, NewInstancesGetAHueFromTheWholeCircle)
