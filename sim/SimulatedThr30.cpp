@@ -163,12 +163,20 @@ void SimulatedThr30::complete (Request request, Bytes const& head, Bytes const& 
             case FaultAction::Silence: return;
             case FaultAction::Ready:   schedule ({ Form::Frame, Thr30State::readyReport() }, latencyMs); return;
             case FaultAction::Refuse:  schedule ({ Form::Frame, Thr30State::refusal() }, latencyMs); return;
-            case FaultAction::Delay:   break;
+            case FaultAction::Delay:
+            case FaultAction::Garble:  break;
         }
     }
 
     if (auto answer = amp.respond (request, head, data))
+    {
+        if (hit && hit->action == FaultAction::Garble && answer->form == Form::Frame && answer->bytes.size() >= 4)
+        {
+            answer->bytes.resize (answer->bytes.size() - 4);
+            appendU32 (answer->bytes, hit->word);
+        }
         schedule (*answer, latencyMs + (hit ? hit->delayMs : 0));
+    }
 }
 
 void SimulatedThr30::schedule (Thr30State::Message const& message, int delayMs)
@@ -260,6 +268,12 @@ void SimulatedThr30::modify (std::function<void (Thr30State&)> const& change)
 {
     const std::lock_guard<std::mutex> g (lock);
     change (amp);
+}
+
+void SimulatedThr30::sendReport (Bytes const& payload)
+{
+    const std::lock_guard<std::mutex> g (lock);
+    report (payload);
 }
 
 bool SimulatedThr30::turnKnob (uint32_t unit, uint32_t param, float value)

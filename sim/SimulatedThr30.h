@@ -45,6 +45,9 @@ public:
     bool turnKnob (uint32_t unit, uint32_t param, float value);
     bool changeType (uint32_t unit, uint32_t type);
     bool recallPreset (int preset);   // 1..5
+    /** Sends an unsolicited frame with this payload as it stands: a report the amplifier's own
+        state could not produce (a setting that does not exist, a value that is not a number). */
+    void sendReport (Bytes const& payload);
 
     // The cable. Unplugging ends the open session (sends fail, nothing arrives) and makes the
     // amplifier forget its activation; after replugging the host has to open the port again.
@@ -61,6 +64,7 @@ public:
         Ready,     // the request is dropped with a "ready" report instead of the answer
         Refuse,    // the request is refused
         Delay,     // the request is carried out, its answer comes delayMs later
+        Garble,    // the request is carried out, its answer's last word replaced with word
     };
 
     struct Fault
@@ -69,6 +73,7 @@ public:
         std::optional<Request> request;   // the kind of request it hits; none = every kind
         int nth = 0;                      // hits only the n-th such request from now on; 0 = all
         int delayMs = 0;                  // for Delay
+        uint32_t word = 0;                // for Garble: say, a float that is not a number
     };
 
     void addFault (Fault fault);

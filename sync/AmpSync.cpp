@@ -187,7 +187,11 @@ void AmpSync::ampFrame (thr::Frame const& frame)
     {
         // A knob or switch moved on the amplifier.
         const auto unit = word (2), param = word (3);
-        const double value = thr::bitsToFloat (word (5));
+        // The value is always the float in w5; one that is not a finite number is no value.
+        const auto number = ambyc::numberFromAmp ({ 0, thr::tagFloat, word (5) });
+        if (! number)
+            return;
+        const double value = *number;
         for (int s = 0; s < numSlots; ++s)
         {
             const auto a = ambyc::settingOf (s, ampTypes[0], ampTypes[1], ampTypes[3]);

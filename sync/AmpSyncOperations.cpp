@@ -30,11 +30,6 @@ struct PushPlan
     std::vector<int> written;   // filled by the worker
 };
 
-double numberOf (thr::ValueAnswer const& a)
-{
-    return a.type == thr::tagFloat ? (double) thr::bitsToFloat (a.value) : (double) a.value;
-}
-
 /** Whether the amplifier already holds the value a setting write would send. */
 bool holds (AmpSync::SettingWrite const& w, double ampValue)
 {
@@ -188,9 +183,10 @@ void AmpSync::push()
                 const auto unit = a->unit, param = a->param;
                 const auto r = call ([unit, param] (int c) { return thr::askParam (unit, param, c); }, Expect::Word);
                 const auto v = r.status == Status::Ok ? thr::valueAnswer (r.frame) : std::nullopt;
-                if (! v || v->result != 0)
+                const auto number = v && v->result == 0 ? ambyc::numberFromAmp (*v) : std::nullopt;
+                if (! number)
                     return failure ("setting", r);
-                ampValues[(size_t) s] = numberOf (*v);
+                ampValues[(size_t) s] = *number;
             }
 
             if (plan->preset >= 1)

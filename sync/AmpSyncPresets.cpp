@@ -37,11 +37,6 @@ uint32_t toIndex (double value) noexcept
     const double r = std::nearbyint (value);
     return r > 0.0 ? (uint32_t) std::min (r, 4294967295.0) : 0u;
 }
-
-double numberOf (thr::ValueAnswer const& a)
-{
-    return a.type == thr::tagFloat ? (double) thr::bitsToFloat (a.value) : (double) a.value;
-}
 } // namespace
 
 //==============================================================================
@@ -228,7 +223,7 @@ juce::Result AmpSync::writeTone (juce::var const& tone)
             return juce::Result::fail ("setting not taken by the THR30II");
 
         const bool taken = v.kind == AmpSetting::Float ? answer->value == expected
-                                                       : std::nearbyint (numberOf (*answer)) == (double) expected;
+                                                       : std::nearbyint (ambyc::numberFromAmp (*answer).value_or (-1.0)) == (double) expected;
         if (! taken)
             return juce::Result::fail ("setting not taken by the THR30II");
     }

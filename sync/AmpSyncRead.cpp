@@ -19,12 +19,6 @@ using Reply = thr::ThrLink::Reply;
 
 namespace
 {
-/** The number an answer carries: a float for the float tag, else the raw word as an integer. */
-double numberOf (thr::ValueAnswer const& a)
-{
-    return a.type == thr::tagFloat ? (double) thr::bitsToFloat (a.value) : (double) a.value;
-}
-
 /** A number truncated to an integer, limited to the range of int. */
 int truncated (double number)
 {
@@ -139,11 +133,11 @@ void AmpSync::presetAnswered (std::shared_ptr<ReadJob> const& job, Reply const& 
                 {
                     if (r.status == Status::Ok)
                         if (const auto v = thr::valueAnswer (r.frame); v && v->result == 0)
-                        {
-                            const double number = numberOf (*v);
-                            job->values[(size_t) s] = number;
-                            queueUpdate ({ Update::Value, s, number, job->counts[(size_t) s], job->generation, nullptr });
-                        }
+                            if (const auto number = ambyc::numberFromAmp (*v))
+                            {
+                                job->values[(size_t) s] = *number;
+                                queueUpdate ({ Update::Value, s, *number, job->counts[(size_t) s], job->generation, nullptr });
+                            }
                     countAnswer (job, r.status);
                 },
                 0);
@@ -300,9 +294,10 @@ juce::Result AmpSync::readTone (juce::var& tone)
             }
             const auto r = call ([unit, param] (int c) { return thr::askParam (unit, param, c); }, thr::ThrLink::Expect::Word);
             const auto v = r.status == Status::Ok ? thr::valueAnswer (r.frame) : std::nullopt;
-            if (! v || v->result != 0)
+            const auto number = v && v->result == 0 ? ambyc::numberFromAmp (*v) : std::nullopt;
+            if (! number)
                 return failure ("setting", r);
-            numbers[{ unit, param }] = numberOf (*v);
+            numbers[{ unit, param }] = *number;
         }
 
     auto* result = new juce::DynamicObject();

@@ -1,5 +1,6 @@
 #include "sync/SlotValues.h"
 
+#include "thr/Requests.h"
 #include "thr/UnitTypes.h"
 
 #include <algorithm>
@@ -7,14 +8,28 @@
 
 namespace ambyc
 {
+std::optional<double> numberFromAmp (thr::ValueAnswer const& answer)
+{
+    if (answer.type != thr::tagFloat)
+        return (double) answer.value;
+
+    const auto number = (double) thr::bitsToFloat (answer.value);
+    if (! std::isfinite (number))
+        return std::nullopt;
+    return number;
+}
+
 float fromAmp (int32_t kind, double value)
 {
+    if (std::isnan (value))
+        value = kind == kindDecibels ? -96.0 : 0.0;
+
     switch (kind)
     {
         case kindPreset:
         case kindAmpModel:
         case kindUnitType:
-        case kindChoice:   return (float) std::nearbyint (value);
+        case kindChoice:   return (float) std::clamp (std::nearbyint (value), 0.0, 65535.0);
         case kindToggle:   return value > 0.5 ? 1.0f : 0.0f;
         case kindLevel:    return (float) std::clamp (value, 0.0, 1.0);
         case kindDecibels: return (float) std::clamp (value, -96.0, 0.0);

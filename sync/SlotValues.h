@@ -5,13 +5,21 @@
 // that the four type slots select. Pure functions; any thread.
 
 #include "plugin/Slots.h"
+#include "thr/Answers.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace ambyc
 {
+/** The number a value answer or report carries: the float for the float tag, else the raw word.
+    Nothing when the float is not a finite number: no setting of the amplifier holds one, so such
+    an answer is as good as an undecodable one. */
+std::optional<double> numberFromAmp (thr::ValueAnswer const& answer);
+
 /** A value from the amplifier as the slot's plain value: choices rounded to the nearest integer
-    (halfway to even), switches 1 above 0.5 else 0, levels clamped to 0..1, decibels to -96..0. */
+    (halfway to even) and kept within 0..65535, switches 1 above 0.5 else 0, levels clamped to
+    0..1, decibels to -96..0. A value that is not a number counts as 0 (the lowest for decibels). */
 float fromAmp (int32_t kind, double value);
 
 /** A continuous value as it is written to the amplifier: lifted onto the amplifier's grid when float

@@ -228,6 +228,8 @@ TEST_F (Operations, WriteToneFailures)
           "setting: refused by the THR30II" },
         { "setting not read back", [] (SimulatedThr30& a, juce::var&) { a.addFault ({ Action::Refuse, Req::AskParam, 3, 0 }); },
           "setting not taken by the THR30II" },
+        { "setting read back as no number", [] (SimulatedThr30& a, juce::var&) { a.addFault ({ Action::Garble, Req::AskParam, 3, 0, 0x7fc00000u }); },
+          "setting not taken by the THR30II" },
         { "0.5 stored as 0.49999997", [] (SimulatedThr30& a, juce::var& tone)
           {
               a.modify ([] (thr::Thr30State& st) { st.storesHalfBelow = true; });
@@ -463,12 +465,23 @@ TEST_F (Operations, FailedSaveLeavesTheFileAsItWas)
     const auto file = temp.file ("Kept.thrl6p");
     ASSERT_TRUE (file.replaceWithText ("the old content"));
 
-    t.amp->addFault ({ Action::Refuse, Req::AskParam, 4, 0 });
-    Completions refused;
-    t.sync().savePresetFile (file, "Kept", refused.record());
-    expectOnce (refused, "setting: refused by the THR30II");
-    EXPECT_EQ (file.loadFileAsString(), "the old content");
-    ASSERT_TRUE (waitIdle (t));
+    struct Case { SimulatedThr30::Fault fault; juce::String text; };
+    const Case cases[] {
+        { { Action::Refuse, Req::AskParam, 4, 0 }, "setting: refused by the THR30II" },
+        // A float that is not a number would be written as null: the file is not made.
+        { { Action::Garble, Req::AskParam, 4, 0, 0x7fc00000u }, "setting: unexpected answer" },
+    };
+    for (auto const& c : cases)
+    {
+        t.amp->clearFaults();
+        t.amp->addFault (c.fault);
+        Completions failed;
+        t.sync().savePresetFile (file, "Kept", failed.record());
+        expectOnce (failed, c.text);
+        EXPECT_EQ (file.loadFileAsString(), "the old content");
+        ASSERT_TRUE (waitIdle (t));
+    }
+    t.amp->clearFaults();
 
     // A file that cannot be written.
     const auto unwritable = temp.file ("no such folder").getChildFile ("x.thrl6p");

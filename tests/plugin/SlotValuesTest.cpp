@@ -3,7 +3,11 @@
 
 #include "sync/SlotValues.h"
 
+#include "thr/Requests.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace ambyc;
 
@@ -46,9 +50,37 @@ TEST (SlotValues, AmpValuesAreReducedToWhatTheSlotHolds)
         { kindDecibels, 4.0, 0.0f },
         { kindDecibels, -42.5, -42.5f },
         { 99, 5.0, 0.0f },
+        // What a strange amplifier could send: still a value whose display step is defined.
+        { kindChoice, 4294967295.0, 65535.0f },   // a whole word where a choice belongs
+        { kindPreset, -3.0, 0.0f },
+        { kindLevel, std::nan (""), 0.0f },
+        { kindDecibels, std::nan (""), -96.0f },
+        { kindChoice, std::nan (""), 0.0f },
+        { kindToggle, std::nan (""), 0.0f },
     };
     for (auto const& c : cases)
+    {
         EXPECT_FLOAT_EQ (fromAmp (c.kind, c.value), c.plain) << c.kind << " " << c.value;
+        (void) displayStep (c.kind, fromAmp (c.kind, c.value));   // UBSan: no out-of-range conversion
+    }
+}
+
+TEST (SlotValues, NumbersOfValueAnswers)
+{
+    struct Case { uint32_t tag, word; std::optional<double> number; };
+    const Case cases[] {
+        { thr::tagFloat, 0x3f000000u, 0.5 },
+        { thr::tagFloat, 0xc2700000u, -60.0 },
+        { thr::tagFloat, 0x7fc00000u, std::nullopt },   // NaN
+        { thr::tagFloat, 0xffc00001u, std::nullopt },   // NaN with the sign set
+        { thr::tagFloat, 0x7f800000u, std::nullopt },   // infinity
+        { thr::tagFloat, 0xff800000u, std::nullopt },
+        { 2, 3u, 3.0 },                                 // other tags: the word as an integer
+        { 2, 0xffffffffu, 4294967295.0 },
+        { 1, 0x7fc00000u, 2143289344.0 },               // NaN bits mean nothing under an integer tag
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ (numberFromAmp ({ 0, c.tag, c.word }), c.number) << c.tag << " " << std::hex << c.word;
 }
 
 TEST (SlotValues, DisplaySteps)

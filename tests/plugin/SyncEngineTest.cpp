@@ -181,6 +181,31 @@ TEST_F (SyncEngine, KnobTurnedOnTheAmpMovesTheParameter)
     EXPECT_TRUE (t.sync().modified.load());
 }
 
+TEST_F (SyncEngine, ValuesThatAreNoNumbersMoveNothing)
+{
+    auto& t = connected();
+    t.amp->clearLogs();
+    const float gain = t.plain (s::gain), master = t.plain (s::master);
+
+    // A knob report whose float is NaN or infinite, then a real one: reports arrive in order.
+    for (uint32_t bits : { 0x7fc00000u, 0x7f800000u })
+        t.amp->sendReport (thr::words ({ 4, 16, ampUnit, 0x58, thr::tagFloat, bits }));
+    ASSERT_TRUE (t.amp->turnKnob (ampUnit, 0x57, 0.61f));
+    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (t.plain (s::treble) - 0.61f) < 1e-6f; }));
+    EXPECT_EQ (t.plain (s::gain), gain);
+
+    // A full read whose every value answer holds NaN leaves every slot as it was.
+    t.amp->addFault ({ SimulatedThr30::FaultAction::Garble, Req::AskParam, 0, 0, 0x7fc00000u });
+    ASSERT_TRUE (t.amp->changeType (effectUnit, 0xD0));   // Phaser: the engine reads everything again
+    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return t.plain (s::fxType) == 2.0f; }));
+    ASSERT_TRUE (t.settle());
+    EXPECT_EQ (t.plain (s::gain), gain);
+    EXPECT_EQ (t.plain (s::master), master);
+    for (int slot = 0; slot < s::numSlots; ++slot)
+        EXPECT_TRUE (std::isfinite (t.plain (slot))) << slot;
+    EXPECT_TRUE (settingWrites (*t.amp).empty());
+}
+
 TEST_F (SyncEngine, PresetRecalledOnTheAmpMovesThePresetAndReadsTheSound)
 {
     auto& t = connected();
@@ -286,8 +311,9 @@ TEST_F (SyncEngine, AmpReportsOfAnUnconfirmedTypeWriteAreIgnoredUntilAReadConfir
 {
     auto& t = connected();
     t.amp->clearLogs();
-    // The confirming read is slow: its type questions take 150 ms each.
-    t.amp->addFault ({ SimulatedThr30::FaultAction::Delay, Req::AskUnitType, 0, 150 });
+    // The confirming read is slow: its type questions take 300 ms each (under the 500 ms answer
+    // limit), so that the reports below arrive while it runs even on a loaded machine.
+    t.amp->addFault ({ SimulatedThr30::FaultAction::Delay, Req::AskUnitType, 0, 300 });
 
     t.setPlain (s::fxType, 2.0f);    // Phaser
     t.setPlain (s::fxSpeed, 0.8f);
