@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Runs every built libFuzzer target for a while from its starting corpus. Fails on the first crash,
 # and on any single input that takes longer than AMBY_FUZZ_UNIT_SECONDS (a hang is a finding too).
-# The seed is fixed (AMBY_FUZZ_SEED) so that a run can be repeated; set it to 0 for a random one.
+# Each run starts from the same random state (AMBY_FUZZ_RANDOM_START, handed to libFuzzer) so
+# that a run can be repeated; set it to 0 for a new state each time.
 # usage: scripts/fuzz.sh BUILD_DIR [SECONDS_EACH]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build/asan}
 seconds=${2:-20}
 unit_seconds=${AMBY_FUZZ_UNIT_SECONDS:-10}
-seed=${AMBY_FUZZ_SEED:-1}
+random_start=${AMBY_FUZZ_RANDOM_START:-1}
 found=0
 for fuzzer in "$root/$build"/fuzz/fuzz_*; do
   [[ -x "$fuzzer" ]] || continue
@@ -19,7 +20,7 @@ for fuzzer in "$root/$build"/fuzz/fuzz_*; do
   log="$work.log"
   set +e
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1 \
-    "$fuzzer" -max_total_time="$seconds" -timeout="$unit_seconds" -seed="$seed" -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 \
+    "$fuzzer" -max_total_time="$seconds" -timeout="$unit_seconds" -seed="$random_start" -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$root/$build/fuzz/$name-" "$work" > "$log" 2>&1
   status=$?
   set -e
