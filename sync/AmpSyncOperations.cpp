@@ -183,10 +183,10 @@ void AmpSync::push()
                 const auto unit = a->unit, param = a->param;
                 const auto r = call ([unit, param] (int c) { return thr::askParam (unit, param, c); }, Expect::Word);
                 const auto v = r.status == Status::Ok ? thr::valueAnswer (r.frame) : std::nullopt;
-                const auto number = v && v->result == 0 ? ambyc::numberFromAmp (*v) : std::nullopt;
-                if (! number)
+                if (! v || v->result != 0)
                     return failure ("setting", r);
-                ampValues[(size_t) s] = *number;
+                ampValues[(size_t) s] = ambyc::numberFromAmp (*v);   // none for a value that is no number: written below
+
             }
 
             if (plan->preset >= 1)

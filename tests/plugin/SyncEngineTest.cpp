@@ -641,6 +641,18 @@ TEST_F (SyncEngine, ReopenedProjectSendsItsSoundToTheAmp)
     EXPECT_TRUE (settingWrites (*t.amp).empty());
     EXPECT_EQ (countSent (*t.amp, thr::opSetUnitType), 0);
     EXPECT_FLOAT_EQ (t.plain (s::gain), 0.42f);
+
+    // Once more while the amplifier answers every value question with a NaN: such a value is not
+    // what the project holds, so the sound is written again rather than the load failing.
+    t.amp->clearLogs();
+    t.amp->addFault ({ SimulatedThr30::FaultAction::Garble, Req::AskParam, 0, 0, 0x7fc00000u });
+    t.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! writesOf (*t.amp, ampUnit, 0x58).empty(); }));
+    ASSERT_TRUE (t.settle (100));
+    t.amp->clearFaults();
+    EXPECT_EQ (writesOf (*t.amp, ampUnit, 0x58), (std::vector<float> { 0.42f }));
+    EXPECT_FLOAT_EQ (ampValue (*t.amp, reverbUnit, 0xFC), 0.35f);
+    EXPECT_FLOAT_EQ (t.plain (s::gain), 0.42f);
 }
 
 TEST_F (SyncEngine, LoadedProjectWithoutAmpSoundReadsTheAmp)
