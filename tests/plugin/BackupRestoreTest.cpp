@@ -378,14 +378,7 @@ TEST_F (BackupRestore, BackupWhenTheAmpFailsLeavesTheFileAsItWas)
     const auto file = temp.file ("kept.thrl6a");
     ASSERT_TRUE (file.replaceWithText ("the old backup"));
 
-    struct Case
-    {
-        const char* what;
-        Fault fault;
-        const char* text;
-    };
-
-    const Case cases[] {
+    const FaultCase cases[] {
         { "selection refused", { Action::Refuse, Req::SelectPreset, 2, 0 }, "preset selection: refused by the THR30II" },
         { "name refused", { Action::Refuse, Req::AskPresetName, 4, 0 }, "preset name: refused by the THR30II" },
         { "tone refused", { Action::Refuse, Req::AskParam, 40, 0 }, "setting: refused by the THR30II" },

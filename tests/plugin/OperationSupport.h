@@ -15,6 +15,15 @@ namespace optest
 {
 using synctest::SyncHarness;
 
+/** One row of a failure table: the fault switched on in the simulated amp, and the text the
+    operation must fail with. */
+struct FaultCase
+{
+    const char* what;
+    thr::SimulatedThr30::Fault fault;
+    const char* text;
+};
+
 /** Every completion of one operation: its text ("ok" or the failure) and whether it arrived on
     the message thread. */
 struct Completions

@@ -19,7 +19,6 @@ using synctest::settingWrites;
 namespace s = ambyc;
 using thr::SimulatedThr30;
 using Req = thr::Thr30State::Request;
-using Fault = SimulatedThr30::Fault;
 using Action = SimulatedThr30::FaultAction;
 
 namespace
@@ -117,14 +116,7 @@ TEST_F (Operations, StoreRefusesBadNamesWithoutTalkingToTheAmp)
 
 TEST_F (Operations, StoreFailures)
 {
-    struct Case
-    {
-        const char* what;
-        Fault fault;
-        const char* text;
-    };
-
-    const Case cases[] {
+    const FaultCase cases[] {
         { "dump refused", { Action::Refuse, Req::Dump, 0, 0 }, "settings dump: refused by the THR30II" },
         { "upload refused", { Action::Refuse, Req::Upload, 0, 0 }, "preset upload: refused by the THR30II" },
         { "name not read back", { Action::Refuse, Req::AskPresetName, 1, 0 }, "preset name not taken by the THR30II" },
@@ -465,14 +457,14 @@ TEST_F (Operations, FailedSaveLeavesTheFileAsItWas)
     const auto file = temp.file ("Kept.thrl6p");
     ASSERT_TRUE (file.replaceWithText ("the old content"));
 
-    struct Case { SimulatedThr30::Fault fault; juce::String text; };
-    const Case cases[] {
-        { { Action::Refuse, Req::AskParam, 4, 0 }, "setting: refused by the THR30II" },
+    const FaultCase cases[] {
+        { "setting refused", { Action::Refuse, Req::AskParam, 4, 0 }, "setting: refused by the THR30II" },
         // A float that is not a number would be written as null: the file is not made.
-        { { Action::Garble, Req::AskParam, 4, 0, 0x7fc00000u }, "setting: unexpected answer" },
+        { "setting no number", { Action::Garble, Req::AskParam, 4, 0, 0x7fc00000u }, "setting: unexpected answer" },
     };
     for (auto const& c : cases)
     {
+        SCOPED_TRACE (c.what);
         t.amp->clearFaults();
         t.amp->addFault (c.fault);
         Completions failed;
