@@ -2,7 +2,7 @@
 
 #include "corla/Fonts.h"
 #include "corla/Palette.h"
-#include "ui/HoverTint.h"
+#include "corla/HoverTint.h"
 
 namespace ambyui
 {
@@ -28,7 +28,7 @@ void CheckRow::paint (juce::Graphics& g)
     }
 
     g.setFont (corla::Fonts::regular (13.2f).withExtraKerningFactor (0.12f));
-    g.setColour (hoverTint (*this, ticked ? corla::Palette::strong : corla::Palette::muted, hover.value));
+    g.setColour (corla::hoverTint (*this, ticked ? corla::Palette::strong : corla::Palette::muted, hover.value));
     g.drawText (label, juce::Rectangle<float> (22.0f, 0.0f, (float) juce::jmax (getWidth() - 22, 0), (float) h),
                 juce::Justification::centredLeft, false);
 }

@@ -2,7 +2,7 @@
 
 #include "corla/Fonts.h"
 #include "corla/Palette.h"
-#include "ui/HoverTint.h"
+#include "corla/HoverTint.h"
 
 namespace ambyui
 {
@@ -30,7 +30,7 @@ void ChoiceSwitch::paint (juce::Graphics& g)
     g.setColour (corla::Palette::surface);
     g.fillRoundedRectangle (trackX, trackY, 30.0f, 16.0f, 8.0f);
 
-    g.setColour (hoverTint (*this, corla::Palette::strong, hover.value));
+    g.setColour (corla::hoverTint (*this, corla::Palette::strong, hover.value));
     g.fillEllipse (trackX + (right ? 17.0f : 3.0f), trackY + 3.0f, 10.0f, 10.0f);
 
     g.setColour (right ? corla::Palette::strong : corla::Palette::muted);

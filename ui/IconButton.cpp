@@ -2,7 +2,7 @@
 
 #include "corla/Palette.h"
 #include "ui/Colours.h"
-#include "ui/HoverTint.h"
+#include "corla/HoverTint.h"
 
 #include <cmath>
 
@@ -165,7 +165,7 @@ void IconButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButtonAsDo
                     : (shouldDrawButtonAsDown ? corla::Palette::surface.brighter (0.2f) : corla::Palette::surface));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
 
-    const auto colour = isEnabled() ? hoverTint (*this, on ? corla::Palette::strong : corla::Palette::icon, hover.value)
+    const auto colour = isEnabled() ? corla::hoverTint (*this, on ? corla::Palette::strong : corla::Palette::icon, hover.value)
                                     : corla::Palette::icon.withMultipliedAlpha (0.4f);
 
     auto path = iconPath (icon);

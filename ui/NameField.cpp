@@ -2,7 +2,7 @@
 
 #include "corla/Fonts.h"
 #include "corla/Palette.h"
-#include "ui/HoverTint.h"
+#include "corla/HoverTint.h"
 
 #include <cmath>
 
@@ -42,7 +42,7 @@ void NameField::paint (juce::Graphics& g)
         return;
 
     g.setFont (getFont());
-    g.setColour (hoverTint (*this, corla::Palette::strong, hover.value));
+    g.setColour (corla::hoverTint (*this, corla::Palette::strong, hover.value));
     g.drawText (getText(), getLocalBounds().toFloat(), juce::Justification::centredLeft, false);
 }
 
@@ -73,7 +73,7 @@ void NameField::editorShown (juce::TextEditor* editor)
 
         editor->setColour (juce::TextEditor::backgroundColourId, corla::Palette::surface);
         editor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-        editor->setColour (juce::CaretComponent::caretColourId, hoverGoal (*this));
+        editor->setColour (juce::CaretComponent::caretColourId, corla::hoverGoal (*this));
 
         editor->setIndents (8, 0);
         editor->setJustification (juce::Justification::centredLeft);

@@ -1,7 +1,7 @@
 #include "ui/PowerSwitch.h"
 
 #include "corla/Palette.h"
-#include "ui/HoverTint.h"
+#include "corla/HoverTint.h"
 
 namespace ambyui
 {
@@ -29,7 +29,7 @@ void PowerSwitch::paint (juce::Graphics& g)
     g.setColour (corla::Palette::surface);
     g.fillRoundedRectangle (x, y, 30.0f, 16.0f, 8.0f);
 
-    g.setColour (hoverTint (*this, on ? corla::Palette::strong : corla::Palette::muted, hover.value));
+    g.setColour (corla::hoverTint (*this, on ? corla::Palette::strong : corla::Palette::muted, hover.value));
     g.fillEllipse (x + (on ? 17.0f : 3.0f), y + 3.0f, 10.0f, 10.0f);
 }
 

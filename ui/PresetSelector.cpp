@@ -2,7 +2,7 @@
 
 #include "corla/Fonts.h"
 #include "corla/Palette.h"
-#include "ui/HoverTint.h"
+#include "corla/HoverTint.h"
 
 namespace ambyui
 {
@@ -73,7 +73,7 @@ void PresetSelector::paint (juce::Graphics& g)
             }
         }
 
-        g.setColour (hoverTint (*this, active ? corla::Palette::strong : corla::Palette::muted,
+        g.setColour (corla::hoverTint (*this, active ? corla::Palette::strong : corla::Palette::muted,
                                 fades[(size_t) i].value));
         g.drawText (juce::String (number), slot, juce::Justification::centred, false);
     }

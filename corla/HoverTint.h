@@ -1,9 +1,9 @@
 #pragma once
-// The hover light shared by the small widgets: a colour moved towards the instance's accent.
+// The hover light shared by the interactive widgets: a colour moved towards the instance's accent.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace ambyui
+namespace corla
 {
 /** The colour a hovered widget moves towards: the accent of the component's look and feel with
     saturation 0.85, or Palette::iconHover when that look and feel is not a corla::LookAndFeel. */

@@ -1,9 +1,9 @@
-#include "ui/HoverTint.h"
+#include "corla/HoverTint.h"
 
 #include "corla/LookAndFeel.h"
 #include "corla/Palette.h"
 
-namespace ambyui
+namespace corla
 {
 juce::Colour hoverGoal (const juce::Component& component)
 {
