@@ -6,6 +6,7 @@
 #include "editor/AmbyControlEditor.h"
 #include "plugin/AmbyControlProcessor.h"
 #include "sim/SimulatedThr30.h"
+#include "tests/TestProcessor.h"
 #include "tests/gui/InertProcessor.h"
 #include "ui/Colours.h"
 #include "tests/gui/LookProbe.h"
@@ -271,7 +272,7 @@ TEST (ScaledEditor, BadgeNeverTakesClicks)
 //==============================================================================
 TEST (AmbyControlEditor, WindowAtHundredAndHundredFiftyPercent)
 {
-    AmbyControlProcessor processor (std::make_unique<thr::SimulatedThr30>());
+    testsupport::TestProcessor processor;
     processor.accentHue = 0.55f;
     {
         AmbyControlEditor editor (processor);
