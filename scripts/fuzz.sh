@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Runs every built libFuzzer target for a while from its starting corpus. Fails on the first crash,
-# and on any single input that takes longer than AMBY_FUZZ_UNIT_SECONDS (a hang is a finding too).
+# on any single input that takes longer than AMBY_FUZZ_UNIT_SECONDS (a hang is a finding too), and
+# when it finds no fuzzer to run.
 # Each run starts from the same random state (AMBY_FUZZ_RANDOM_START, handed to libFuzzer) so
 # that a run can be repeated; set it to 0 for a new state each time.
 # usage: scripts/fuzz.sh BUILD_DIR [SECONDS_EACH]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-build/asan}
+build=${1:-build/check-asan}
 seconds=${2:-20}
 unit_seconds=${AMBY_FUZZ_UNIT_SECONDS:-10}
 random_start=${AMBY_FUZZ_RANDOM_START:-1}
 found=0
+ran=0
 for fuzzer in "$root/$build"/fuzz/fuzz_*; do
-  [[ -x "$fuzzer" ]] || continue
+  [[ -x "$fuzzer" && -f "$fuzzer" ]] || continue
   name=$(basename "$fuzzer"); name=${name#fuzz_}
+  ran=$((ran + 1))
   work=$(mktemp -d)
   [[ -d "$root/fuzz/corpus/$name" ]] && cp -r "$root/fuzz/corpus/$name/." "$work/"
   echo "fuzz_$name: ${seconds}s"
@@ -30,5 +33,9 @@ for fuzzer in "$root/$build"/fuzz/fuzz_*; do
   rm -rf "$work"
   if [[ $status -ne 0 ]]; then echo "fuzz_$name FAILED (artefacts in $build/fuzz)"; found=1; fi
 done
+if [[ $ran -eq 0 ]]; then
+  echo "fuzz: no fuzzer found in $build/fuzz (build the amby_fuzzers target with -DAMBY_FUZZ=ON)" >&2
+  exit 1
+fi
 [[ $found -eq 0 ]] || exit 1
-echo "fuzzers: no findings"
+echo "fuzzers: $ran run, no findings"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the demo need. Idempotent: only what is
+# Installs every Debian package the build, the tests and the scripts use. Idempotent: only what is
 # missing is installed, so a second run does nothing and asks no mirror.
 set -euo pipefail
 
@@ -8,7 +8,7 @@ packages=(
   juce-modules-source
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
-  xvfb xauth fontconfig-config fonts-dejavu-core imagemagick
+  xvfb xauth fontconfig-config fonts-dejavu-core
   zlib1g-dev
 )
 # The real-host check drives Ardour; only the test command needs it.

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The plug-in in a real host: Ardour 7, headless, on its Dummy audio backend.
+#
+#   tests/host/ardour/check.sh vst3 "build/.../Amby Control.vst3"
+#
+# 1. Ardour's own VST3 scanner loads the bundle; the class must be "Amby Control" by Dorn Audio.
+# 2. A new session: a stereo track, the plug-in inserted, every parameter listed by name and
+#    compared with the 36 the plug-in must have, some set and some automated, the transport rolled
+#    and the level after the plug-in measured, the session saved.
+# 3. The session reloaded in a fresh process: every value restored, and the plug-in's saved state
+#    decoded and checked before and after.
+#
+# Ardour runs with a private configuration and cache (the user's own Ardour set-up is never read or
+# written) and without MIDI devices, so the plug-in cannot reach a real amplifier.
+set -uo pipefail
+
+format=${1:?usage: check.sh vst3|lv2 BUNDLE}
+bundle=${2:?usage: check.sh vst3|lv2 BUNDLE}
+here=$(cd "$(dirname "$0")" && pwd)
+step_timeout=${AMBY_HOST_STEP_TIMEOUT:-240}
+
+lua=/usr/bin/ardour7-lua
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+for tool in "$lua" "$scanner"; do
+  [[ -x "$tool" ]] || { echo "host check: $tool is missing (Debian package ardour)" >&2; exit 2; }
+done
+[[ -d "$bundle" ]] || { echo "host check: no bundle at $bundle" >&2; exit 2; }
+bundle=$(readlink -f "$bundle")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/amby-host.XXXXXX")
+[[ -n "${AMBY_HOST_KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$work/plugins"
+# ALSA reads this file instead of the system's: it defines no sequencer, so no MIDI port is listed.
+printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$work/alsa.conf"
+export ALSA_CONFIG_PATH=$work/alsa.conf
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The parameters every host must see, by name, in this order (Ardour adds none for VST3 but the
+# framework's bypass).
+expected=("Preset" "Amp Model" "Cabinet" "Guitar Volume" "Audio Volume" "Gain" "Master" "Bass" "Mid"
+          "Treble" "Comp On" "Comp Sustain" "Comp Level" "Gate On" "Gate Threshold" "Gate Decay"
+          "Effect On" "Effect Type" "Effect Mix" "Effect Speed" "Effect Depth" "Effect Pre Delay"
+          "Effect Feedback" "Echo On" "Echo Type" "Echo Mix" "Echo Time" "Echo Feedback" "Echo Bass"
+          "Echo Treble" "Reverb On" "Reverb Type" "Reverb Mix" "Reverb Decay" "Reverb Pre Delay" "Reverb Tone")
+
+case "$format" in
+  vst3)
+    ln -s "$bundle" "$work/plugins/$(basename "$bundle")"
+    echo "== scan: $bundle"
+    LD_LIBRARY_PATH=/usr/lib/ardour7 timeout -k 5 "$step_timeout" "$scanner" -f -v "$work/plugins/$(basename "$bundle")" \
+      > "$work/scan.log" 2>&1
+    grep -E '^\[' "$work/scan.log" | sed 's/^/   /'
+    info=$(grep -ho '<VST3Info [^>]*>' "$XDG_CACHE_HOME"/ardour7/vst/*.v3i 2>/dev/null | head -n 1)
+    field() { sed -n "s/.* $1=\"\\([^\"]*\\)\".*/\\1/p" <<<"$info"; }
+    if [[ -z "$info" ]] || grep -q '^\[ERROR\]' "$work/scan.log"; then
+      fail "Ardour's scanner could not load the bundle"
+    else
+      echo "   name \"$(field name)\", vendor \"$(field vendor)\", category \"$(field category)\", version $(field version)"
+      [[ "$(field name)" == "Amby Control" ]] || fail "scanned as \"$(field name)\", not \"Amby Control\""
+      [[ "$(field vendor)" == "Dorn Audio" ]] || fail "vendor \"$(field vendor)\", not \"Dorn Audio\""
+      id=$(field uid)
+    fi
+    ;;
+  *) echo "host check: unknown format $format" >&2; exit 2 ;;
+esac
+(( failures == 0 )) || { echo "host check ($format): FAIL"; exit 1; }
+
+run_session() {   # mode, extra arguments...
+  local mode=$1; shift
+  timeout -k 10 "$step_timeout" "$lua" "$here/session.lua" mode="$mode" dir="$work/session" name=check \
+    format="$format" id="$id" pluginpath="$work/plugins" values="$work/values.tsv" roll=2 "$@" \
+    < /dev/null > "$work/$mode.log" 2>&1
+  local status=$?
+  grep '^@@ ' "$work/$mode.log" | sed 's/^@@ /   /'
+  if (( status != 0 )) || ! grep -q "^@@ DONE $mode" "$work/$mode.log"; then
+    grep -E '^(Error|\[ERROR\]|\[FATAL\])' "$work/$mode.log" | head -n 5 | sed 's/^/   /'
+    fail "the $mode session did not pass (exit status $status)"
+  fi
+}
+
+echo "== session: insert, list, set, automate, roll, save"
+run_session create "set=Gain@0.8" "set=Cabinet@0.5" "set=Comp On@1" "automate=Master@0.25" "automate=Reverb Type@1"
+
+# The first list is the one Ardour showed right after inserting the plug-in.
+listed=$(awk '/^@@ initial:/ { on = 1; next } on && /^@@ param / { print; next } on { exit }' "$work/create.log" \
+         | cut -f2)
+before=$failures
+for name in "${expected[@]}"; do
+  grep -qxF "$name" <<<"$listed" || fail "parameter \"$name\" is not listed"
+done
+(( failures == before )) && echo "   all ${#expected[@]} parameters listed by name ($(grep -c . <<<"$listed") with the host's own)"
+
+state_of() {   # session file -> the plug-in's saved state, decoded and checked, as text
+  python3 "$here/state_of.py" "$format" "$1" "$id"
+}
+
+if (( failures == 0 )); then
+  cp "$work/session/check.ardour" "$work/saved.ardour"
+  echo "== saved state"
+  state_of "$work/saved.ardour" > "$work/state1.txt" || fail "the saved state does not decode"
+  sed 's/^/   /' "$work/state1.txt" | head -n 8
+
+  echo "== reload in a fresh process"
+  run_session reload
+  if [[ -f "$work/session/reloaded.ardour" ]]; then
+    state_of "$work/session/reloaded.ardour" > "$work/state2.txt" || fail "the state saved after reloading does not decode"
+    if diff <(grep '^param ' "$work/state1.txt") <(grep '^param ' "$work/state2.txt") > "$work/state.diff"; then
+      echo "   the plug-in's state after reloading holds the same 36 values"
+    else
+      fail "the plug-in's state changed across the reload:"; sed 's/^/     /' "$work/state.diff" | head -n 20
+    fi
+  fi
+fi
+
+if (( failures == 0 )); then
+  echo "host check ($format): PASS"
+  exit 0
+fi
+echo "host check ($format): FAIL ($failures problem(s))"
+exit 1
