@@ -65,8 +65,10 @@ fi
 
 if has_stage host; then
   banner "Real host: Ardour"
-  bash tests/host/ardour/check.sh vst3 "build/check-release/AmbyControl_artefacts/Release/VST3/Amby Control.vst3"
-  summary+=("Real host: Ardour, VST3 passed")
+  artefacts=build/check-release/AmbyControl_artefacts/Release
+  bash tests/host/ardour/check.sh vst3 "$artefacts/VST3/Amby Control.vst3"
+  bash tests/host/ardour/check.sh lv2 "$artefacts/LV2/Amby Control.lv2"
+  summary+=("Real host: Ardour, VST3 and LV2 passed")
 fi
 
 if has_stage asan || has_stage fuzz; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Release plug-in, installs the VST3 bundle into ~/.vst3 and
-# starts the Standalone. Without a display it runs under Xvfb.
+# Installs what is missing, builds the Release plug-in, installs the VST3 bundle into ~/.vst3 and the
+# LV2 bundle into ~/.lv2, and starts the Standalone. Without a display it runs under Xvfb.
 # Its build folder (build/product) is its own: the test command never changes what is built here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,15 +13,22 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 mkdir -p build
 cmake -S . -B build/product -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBY_TESTS=OFF -DAMBY_HOST_TEST=OFF \
   -DAMBY_BENCH=OFF -DAMBY_FUZZ=OFF -DAMBY_SANITIZE= -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ > /dev/null
-cmake --build build/product --target AmbyControl_VST3 AmbyControl_Standalone
+cmake --build build/product --target AmbyControl_VST3 AmbyControl_LV2 AmbyControl_Standalone
 
 artefacts=build/product/AmbyControl_artefacts/Release
-mkdir -p "$HOME/.vst3"
-rm -rf "$HOME/.vst3/Amby Control.vst3.new"
-cp -r "$artefacts/VST3/Amby Control.vst3" "$HOME/.vst3/Amby Control.vst3.new"
-rm -rf "$HOME/.vst3/Amby Control.vst3"
-mv "$HOME/.vst3/Amby Control.vst3.new" "$HOME/.vst3/Amby Control.vst3"
-echo "Installed: $HOME/.vst3/Amby Control.vst3"
+
+install_bundle() {   # bundle, folder: replaces the installed copy whole, never half
+  local bundle=$1 folder=$2 name
+  name=$(basename "$bundle")
+  mkdir -p "$folder"
+  rm -rf "$folder/$name.new"
+  cp -r "$bundle" "$folder/$name.new"
+  rm -rf "$folder/$name"
+  mv "$folder/$name.new" "$folder/$name"
+  echo "Installed: $folder/$name"
+}
+install_bundle "$artefacts/VST3/Amby Control.vst3" "$HOME/.vst3"
+install_bundle "$artefacts/LV2/Amby Control.lv2" "$HOME/.lv2"
 
 app="$artefacts/Standalone/Amby Control"
 echo "Starting: $app"

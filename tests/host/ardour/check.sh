@@ -64,6 +64,15 @@ case "$format" in
       id=$(field uid)
     fi
     ;;
+  lv2)
+    # Ardour finds LV2 bundles through LV2_PATH when it starts; the folder holds only this one.
+    ln -s "$bundle" "$work/plugins/$(basename "$bundle")"
+    export LV2_PATH=$work/plugins
+    id=$(sed -n 's/^<\(https\?:[^>]*\)>$/\1/p' "$bundle/manifest.ttl" | head -n 1)
+    echo "== bundle: $bundle"
+    echo "   URI <$id>"
+    [[ "$id" == "https://dorn-audio.example/amby-control" ]] || fail "the bundle's URI is <$id>"
+    ;;
   *) echo "host check: unknown format $format" >&2; exit 2 ;;
 esac
 (( failures == 0 )) || { echo "host check ($format): FAIL"; exit 1; }
@@ -82,7 +91,7 @@ run_session() {   # mode, extra arguments...
 }
 
 echo "== session: insert, list, set, automate, roll, save"
-run_session create "set=Gain@0.8" "set=Cabinet@0.5" "set=Comp On@1" "automate=Master@0.25" "automate=Reverb Type@1"
+run_session create "expect_name=Amby Control" "expect_maker=Dorn Audio" "set=Gain@0.8" "set=Cabinet@0.5" "set=Comp On@1" "automate=Master@0.25" "automate=Reverb Type@1"
 
 # The first list is the one Ardour showed right after inserting the plug-in.
 listed=$(awk '/^@@ initial:/ { on = 1; next } on && /^@@ param / { print; next } on { exit }' "$work/create.log" \
@@ -98,10 +107,19 @@ state_of() {   # session file -> the plug-in's saved state, decoded and checked,
 }
 
 if (( failures == 0 )); then
-  cp "$work/session/check.ardour" "$work/saved.ardour"
   echo "== saved state"
-  state_of "$work/saved.ardour" > "$work/state1.txt" || fail "the saved state does not decode"
-  sed 's/^/   /' "$work/state1.txt" | head -n 8
+  state_of "$work/session/check.ardour" > "$work/state1.txt" || fail "the saved state does not decode"
+  head -n 1 "$work/state1.txt" | sed 's/^/   /'
+  # What was set and automated above reached the plug-in, in its own units.
+  for expect in "gain 0.8" "cabinet 8" "compOn 1" "master 0.25" "reverbType 3"; do
+    read -r key want <<<"$expect"
+    have=$(sed -n "s/^param $key //p" "$work/state1.txt")
+    if [[ -n "$have" ]] && python3 -c "import sys; sys.exit(abs(float('$have') - float('$want')) > 1e-4)"; then
+      echo "   $key = $have"
+    else
+      fail "the saved state holds $key = ${have:-nothing}, not $want"
+    fi
+  done
 
   echo "== reload in a fresh process"
   run_session reload

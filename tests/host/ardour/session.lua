@@ -37,7 +37,7 @@ end
 local function start_engine()
   local config = ARDOUR.config()
   config:set_hide_dummy_backend(false)
-  if args.format == "vst3" and args.pluginpath then
+  if args.format == "vst3" and args.pluginpath ~= nil then
     -- Ardour looks for VST3 bundles only in its standard folders and this path; discovery runs
     -- once, when the engine starts.
     config:set_plugin_path_vst3(args.pluginpath)
@@ -47,40 +47,42 @@ local function start_engine()
   AudioEngine:set_device_name("Sine Wave")
 end
 
-local function control_of(insert, index)
-  local c = insert:to_automatable():automation_control(
-    Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, index), false)
-  if c:isnil() then return nil end
-  return c
-end
+-- Parameter controls of the inserted plug-in: VST3 parameters are plug-in controls; LV2 parameters
+-- of this plug-in are properties (patch:writable), which Ardour gives controls of their own.
+local PLUGIN_PARAMETER = ARDOUR.AutomationType.PluginAutomation
+local PLUGIN_PROPERTY = 8   -- Evoral parameter type of LV2 properties in Ardour 7 (no Lua name)
 
-local function descriptor_of(plugin, index)
-  local pd = ARDOUR.ParameterDescriptor()
-  local _, t = plugin:get_parameter_descriptor(index, pd)
-  return t[2]
-end
-
--- The plug-in's parameters that a user sees: inputs, by name, with range and current value.
-local function parameters(insert, plugin)
+local function parameters(insert)
+  local automatable = insert:to_automatable()
   local list = {}
-  for i = 0, plugin:parameter_count() - 1 do
-    if plugin:parameter_is_input(i) then
-      local d = descriptor_of(plugin, i)
-      list[#list + 1] = {
-        index = i, name = plugin:parameter_label(i), lower = d.lower, upper = d.upper,
-        toggled = d.toggled, enumeration = d.enumeration, integer = d.integer_step,
-        value = ARDOUR.LuaAPI.get_plugin_insert_param(insert, i, true),
-      }
+  for p in automatable:all_automatable_params():iter() do
+    local kind = p:type()
+    if kind == PLUGIN_PARAMETER or kind == PLUGIN_PROPERTY then
+      local c = automatable:automation_control(p, false)
+      if not c:isnil() and c:name() ~= "hidden" then
+        local d = c:desc()
+        local name = (d.label ~= nil and d.label ~= "") and d.label or c:name()
+        list[#list + 1] = {
+          key = string.format("%d:%d", kind, p:id()), name = name, control = c,
+          lower = d.lower, upper = d.upper, toggled = d.toggled, enumeration = d.enumeration,
+          integer = d.integer_step, value = c:get_value(),
+        }
+      end
     end
   end
+  table.sort(list, function(a, b) return a.key < b.key end)
   return list
+end
+
+local function refresh(params)
+  for _, p in ipairs(params) do p.value = p.control:get_value() end
 end
 
 local function list_parameters(tag, params)
   say("%s: %d parameters", tag, #params)
   for _, p in ipairs(params) do
     local kind = p.toggled and "toggle" or (p.enumeration and "list" or (p.integer and "integer" or "continuous"))
-    say("param %d\t%s\t%.6g..%.6g\t%s\t%.9g", p.index, p.name, p.lower, p.upper, kind, p.value)
+    say("param %s\t%s\t%.6g..%.6g\t%s\t%.9g", p.key, p.name, p.lower, p.upper, kind, p.value)
   end
 end
 
@@ -125,6 +127,9 @@ local function create()
   if not info then error("Ardour does not list the plug-in " .. args.id) end
   say("found\t%s\t%s\t%s\tin %d out %d", info.name, info.creator, info.category,
       info.n_inputs:n_audio(), info.n_outputs:n_audio())
+  if args.expect_name and info.name ~= args.expect_name then problem("listed as '%s'", info.name) end
+  if args.expect_maker and info.creator ~= args.expect_maker then problem("made by '%s'", info.creator) end
+  if info.n_inputs:n_audio() ~= 2 or info.n_outputs:n_audio() ~= 2 then problem("not stereo in and out") end
 
   local tracks = Session:new_audio_track(2, 2, nil, 1, "Guitar", ARDOUR.PresentationInfo.max_order,
                                          ARDOUR.TrackMode.Normal, true, false)
@@ -136,17 +141,17 @@ local function create()
   assert(not processor:isnil(), "the plug-in could not be instantiated")
   assert(track:add_processor_by_index(processor, 0, nil, true) == 0, "cannot insert the plug-in")
   local insert = processor:to_insert()
-  local plugin = insert:plugin(0)
-  say("inserted\t%s", plugin:name())
+  say("inserted\t%s", insert:plugin(0):name())
+  ARDOUR.LuaAPI.usleep(500000)   -- a few cycles, in which the plug-in reports its values to the host
 
-  local params = parameters(insert, plugin)
+  local params = parameters(insert)
   list_parameters("initial", params)
 
   for _, spec in ipairs(args.set) do
     local p, v = target(params, spec)
     if p then
-      control_of(insert, p.index):set_value(v, PBD.GroupControlDisposition.NoGroup)
-      local now = ARDOUR.LuaAPI.get_plugin_insert_param(insert, p.index, true)
+      p.control:set_value(v, PBD.GroupControlDisposition.NoGroup)
+      local now = p.control:get_value()
       say("set\t%s\t%.9g\t%.9g", p.name, v, now)
       if not close(now, v, p.upper - p.lower) then problem("%s did not take %.6g (holds %.6g)", p.name, v, now) end
     end
@@ -156,7 +161,7 @@ local function create()
   for _, spec in ipairs(args.automate) do
     local p, v = target(params, spec)
     if p then
-      local c = control_of(insert, p.index)
+      local c = p.control
       local line = c:alist()
       line:clear_list()
       line:add(Temporal.timepos_t(0), v, false, true)
@@ -178,7 +183,7 @@ local function create()
   if peak == -math.huge or peak < -60 then problem("no signal after the plug-in (peak %s)", tostring(peak)) end
 
   for _, a in ipairs(automated) do
-    local now = ARDOUR.LuaAPI.get_plugin_insert_param(insert, a.p.index, true)
+    local now = a.c:get_value()
     say("automated\t%s\t%.9g\t%.9g", a.p.name, a.v, now)
     if not close(now, a.v, a.p.upper - a.p.lower) then
       problem("automation of %s did not reach the plug-in (line %.6g, holds %.6g)", a.p.name, a.v, now)
@@ -186,7 +191,7 @@ local function create()
     a.c:set_automation_state(ARDOUR.AutoState.Off)   -- the saved value is then the one it reached
   end
 
-  params = parameters(insert, plugin)
+  refresh(params)
   list_parameters("final", params)
   local f = assert(io.open(args.values, "w"))
   for _, p in ipairs(params) do f:write(string.format("%s\t%.9g\t%.9g\n", p.name, p.value, p.upper - p.lower)) end
@@ -204,10 +209,20 @@ local function reload()
   assert(not route:isnil(), "the track is gone after reloading")
   local processor = route:nth_plugin(0)
   assert(not processor:isnil(), "the plug-in is gone after reloading")
-  local insert = processor:to_insert()
-  local plugin = insert:plugin(0)
-  local params = parameters(insert, plugin)
+  ARDOUR.LuaAPI.usleep(500000)
+  local params = parameters(processor:to_insert())
   list_parameters("reloaded", params)
+
+  if args.format == "lv2" then
+    -- The framework answers no property request, and Ardour 7.3 keeps no property values in the
+    -- session: its LV2 property controls start at 0 whatever the plug-in holds. The plug-in's own
+    -- restored state is compared by the caller instead.
+    say("restored\t(LV2: Ardour's property controls do not show the plug-in's values; state compared instead)")
+    assert(Session:save_state("reloaded", false, false, false, false, false) == 0, "cannot save the snapshot")
+    say("saved\t%s/reloaded.ardour", args.dir)
+    close_session()
+    return
+  end
 
   local compared, equal = 0, 0
   for line in io.lines(args.values) do
