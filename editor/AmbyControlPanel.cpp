@@ -1,64 +1,558 @@
 #include "editor/AmbyControlPanel.h"
+
+#include "corla/Fonts.h"
 #include "corla/Palette.h"
 #include "plugin/AmbyControlProcessor.h"
+#include "plugin/ProductInfo.h"
+#include "plugin/Slots.h"
+#include "sync/AmpSync.h"
 #include "ui/Colours.h"
+#include "ui/Quoted.h"
 
+#include <cmath>
+
+namespace
+{
+constexpr int baseHeight = 680;
+constexpr int dimmedAlpha = 97;   // of 255: sections and presets while another instance has the amp
+
+constexpr int stateConnected = (int) thr::ThrLink::State::Connected;
+constexpr int stateInUseElsewhere = (int) thr::ThrLink::State::InUseElsewhere;
+
+juce::Font statusFont() { return corla::Fonts::regular (15.0f); }
+
+int textWidth (const juce::Font& font, const juce::String& text)
+{
+    return (int) std::ceil (font.getStringWidthFloat (text));
+}
+
+/** The small USB symbol drawn after "THR30II connected", in a 16-unit box. */
+void paintUsbSymbol (juce::Graphics& g, juce::AffineTransform const& t)
+{
+    const juce::PathStrokeType stroke (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    for (auto* d : { "M8 3.4V12.4", "M8 10.2 L4.2 8 V6.4", "M8 8.6 L11.8 6.6 V5.2" })
+        g.strokePath (juce::Drawable::parseSVGPath (d), stroke, t);
+
+    const auto head = juce::Drawable::parseSVGPath ("M8 1 L6.4 3.6 H9.6 Z");
+    g.fillPath (head, t);
+    g.strokePath (head, stroke, t);
+
+    juce::Path dots;
+    dots.addEllipse (6.4f, 11.8f, 3.2f, 3.2f);
+    dots.addEllipse (3.0f, 4.3f, 2.4f, 2.4f);
+    dots.addRectangle (10.8f, 3.4f, 2.0f, 2.0f);
+    g.fillPath (dots, t);
+}
+} // namespace
+
+//==============================================================================
+std::function<void (const AmbyControlPanel::FileRequest&, AmbyControlPanel::FileCompletion)>&
+AmbyControlPanel::fileDialogOverride()
+{
+    static std::function<void (const FileRequest&, FileCompletion)> chooser;
+    return chooser;
+}
+
+juce::File& AmbyControlPanel::startFolder()
+{
+    static juce::File folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return folder;
+}
+
+juce::String AmbyControlPanel::statusText (int state)
+{
+    if (state == stateInUseElsewhere)
+        return "Used by another Amby Control";
+    if (state == stateConnected)
+        return "THR30II connected";
+    return juce::String ("Connecting to THR30II") + juce::String::charToString ((juce::juce_wchar) 0x2026);
+}
+
+juce::Colour AmbyControlPanel::statusColour (int state)
+{
+    if (state == stateInUseElsewhere)
+        return corla::Palette::text;
+    if (state == stateConnected)
+        return juce::Colour (0xff75d775);
+    return juce::Colour (0xffd7a675);
+}
+
+//==============================================================================
 AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     : processor (p),
-      logo (corla::Palette::text)
+      sync (p.getSync()),
+      logo (corla::Palette::text),
+      presetGroup (p),
+      readButton (ambyui::IconButton::Icon::read, "Read the amp"),
+      systemButton (ambyui::IconButton::Icon::system, "System settings"),
+      scopeButton (ambyui::IconButton::Icon::scope, "Scope"),
+      ampZone (p),
+      scopeArea (p),
+      systemOverlay (p),
+      about (ProductInfo::aboutInfo()),
+      tooltipWindow (this, 500)
 {
     lookAndFeel.hueSource = [&p] { return p.accentHue.load(); };
-    setLookAndFeel (&lookAndFeel);
 
+    // Header and preset strip.
     logo.setComponentID ("logo");
-    logo.placement = juce::RectanglePlacement (juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
-    logo.onDoubleClick = [this] { if (onResetScale != nullptr) onResetScale(); };
-    addAndMakeVisible (logo);
+    infoButton.setComponentID ("infoButton");
+    infoButton.setTitle ("About");
+    infoButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
+    auto& selector = presetGroup.selector;
+    selector.setComponentID ("presetSelector");
+    selector.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    selector.setBounds (selector.getX(), selector.getY(), 170, 31);
+
+    auto& nameField = presetGroup.nameField;
+    nameField.setComponentID ("soundName");
+    nameField.setMouseCursor (juce::MouseCursor::IBeamCursor);
+    nameField.setFont (corla::Fonts::regular (13.0f).withExtraKerningFactor (0.06f));
+
+    presetGroup.saveFileButton.setComponentID ("saveFileButton");
+    presetGroup.openFileButton.setComponentID ("openFileButton");
+    presetGroup.saveToAmpButton.setComponentID ("saveToAmpButton");
+    readButton.setComponentID ("readButton");
+    systemButton.setComponentID ("systemButton");
     scopeButton.setComponentID ("scopeButton");
-    scopeButton.setClickingTogglesState (false);
-    scopeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    scopeButton.onClick = [this] { setScopesShown (! scopesShown); };
-    addAndMakeVisible (scopeButton);
+    tooltipWindow.setComponentID ("tooltip");
 
-    setSize (baseWidth(), 680);
+    // Sections.
+    ampZone.setComponentID ("ampZone");
+    sections.addAndMakeVisible (ampZone);
+    for (auto const& definition : EffectZone::definitions())
+    {
+        effectZones.push_back (EffectZone::create (p, definition));
+        sections.addAndMakeVisible (*effectZones.back());
+    }
+    sections.setInterceptsMouseClicks (false, true);
+
+    scopeArea.setComponentID ("scopeArea");
+    systemOverlay.setComponentID ("systemOverlay");
+    dialog.setComponentID ("dialog");
+    about.setComponentID ("aboutPanel");
+
+    // Children, bottom to top (the tooltip window added itself first).
+    setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (sections);
+    addChildComponent (scopeArea);
+    for (auto* c : std::initializer_list<juce::Component*> { &logo, &infoButton, &presetGroup, &readButton,
+                                                             &systemButton, &scopeButton })
+        addAndMakeVisible (c);
+    addChildComponent (systemOverlay);
+    addChildComponent (dialog);
+    addChildComponent (about);
+
+    logo.placement = juce::RectanglePlacement (juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
+
+    // Commands.
+    logo.onDoubleClick = [this] { if (onResetScale != nullptr) onResetScale(); };
+    infoButton.onClick = [this] { openAbout(); };
+    readButton.onClick = [this]
+    {
+        readButton.startSpin();
+        sync.readNamesRequested = true;
+    };
+    systemButton.onClick = [this] { toggleSystem(); };
+    scopeButton.onClick = [this] { toggleScopes(); };
+    selector.onReselect = [this] { reselectPreset(); };
+    nameField.onCommit = [this] (const juce::String& name)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (sync.lock);
+            sync.currentPresetName = name;
+        }
+        layoutPresetGroup();
+    };
+    nameField.onEditingChanged = [this] { layoutPresetGroup(); };
+    presetGroup.saveFileButton.onClick = [this] { saveFile(); };
+    presetGroup.openFileButton.onClick = [this] { openFile(); };
+    presetGroup.saveToAmpButton.onClick = [this] { askSaveToAmp(); };
+
+    systemOverlay.onClose = [this] { systemButton.setToggleState (false, juce::dontSendNotification); };
+    systemOverlay.onBackUp = [this]
+    {
+        chooseFile (true, "Back up the amp", "*.thrl6a", "THR30II backup.thrl6a",
+                    [this] (const juce::File& f) { backUp (f); });
+    };
+    systemOverlay.onRestore = [this]
+    {
+        chooseFile (false, "Restore the amp", "*.thrl6a", {}, [this] (const juce::File& f) { askRestore (f); });
+    };
+
+    const auto font = statusFont();
+    for (auto state : { stateConnected, 1, stateInUseElsewhere })
+        statusWidth = juce::jmax (statusWidth, textWidth (font, statusText (state)));
+
+    {
+        juce::String name;
+        {
+            const std::lock_guard<std::mutex> guard (sync.lock);
+            name = sync.currentPresetName;
+        }
+        nameField.setText (name, juce::dontSendNotification);
+    }
+
+    updateState();
+    setSize (1100, baseHeight);
+    startTimerHz (10);
 }
 
 AmbyControlPanel::~AmbyControlPanel()
 {
     processor.scopeEnabled.store (false, std::memory_order_release);
+    stopTimer();
     setLookAndFeel (nullptr);
+    fileChooser.reset();
 }
 
-void AmbyControlPanel::setScopesShown (bool shown)
+int AmbyControlPanel::linkState() const
 {
-    if (shown == scopesShown)
-        return;
+    return (int) sync.getLink().state.load();
+}
 
-    scopesShown = shown;
-    scopeButton.setToggleState (shown, juce::dontSendNotification);
-    processor.scopeEnabled.store (shown, std::memory_order_release);
-    setSize (baseWidth(), 680);
+//==============================================================================
+void AmbyControlPanel::resized()
+{
+    const auto w = baseWidth();
 
-    if (onBaseWidthChanged != nullptr)
-        onBaseWidthChanged();
+    infoButton.setBounds (w - 37, 24, 17, 17);
+    const auto natural = logo.bounds;
+    const auto logoWidth = natural.getHeight() > 0.0f
+                               ? juce::roundToInt (natural.getWidth() / natural.getHeight() * 31.68f) : 0;
+    logo.setBounds (20, 17, logoWidth, 32);
+    titleArea = { 20, 18, w - 71, 30 };
+    scopeButton.setBounds (w - 74, 64, 34, 26);
+    systemButton.setBounds (w - 114, 64, 34, 26);
+    readButton.setBounds (w - 154, 64, 34, 26);
+    layoutPresetGroup();
+
+    sections.setBounds (0, 0, 1100, baseHeight);
+    ampZone.setBounds (20, 112, 1060, 238);
+    for (size_t i = 0; i < effectZones.size(); ++i)
+    {
+        const auto left = 20.0f + 214.4f * (float) i;
+        const auto x = juce::roundToInt (left);
+        effectZones[i]->setBounds (x, 362, juce::roundToInt (left + 202.4f) - x, 298);
+    }
+
+    scopeArea.setBounds (1092, 112, w - 1112, 548);
+    systemOverlay.setBounds (0, 54, 1100, 626);
+    dialog.setBounds (0, 0, w, baseHeight);
+    about.setBounds (0, 0, w, baseHeight);
+}
+
+void AmbyControlPanel::layoutPresetGroup()
+{
+    const auto width = presetGroup.idealWidth();
+    const auto r = readButton.getX();
+    const auto x = statusWidth + 40 + (r - statusWidth - 40 - width) / 2;
+    presetGroup.setBounds (x, 64, width, 31);
+    presetGroup.resized();   // the name field's width may have changed without the group's
 }
 
 void AmbyControlPanel::paint (juce::Graphics& g)
 {
+    const auto w = baseWidth();
     g.fillAll (corla::Palette::background);
 
-    g.setColour (ambyui::Colours::zone);
-    g.fillRoundedRectangle (juce::Rectangle<float> (20.0f, 64.0f, 1060.0f, 596.0f), 6.0f);
+    g.setFont (corla::Fonts::regular (14.625f).withExtraKerningFactor (0.12f));
+    g.setColour (corla::Palette::text);
+    g.drawText ("AMBY CONTROL", titleArea, juce::Justification::centredRight, false);
 
-    if (scopesShown)
-        g.fillRoundedRectangle (juce::Rectangle<float> (1100.0f, 64.0f, 390.0f, 596.0f), 6.0f);
+    g.setColour (ambyui::Colours::zone);
+    g.fillRoundedRectangle (juce::Rectangle<float> (20.0f, 54.0f, (float) (w - 40), 46.0f), 8.0f);
+
+    const auto state = linkState();
+    const auto text = statusText (state);
+    const auto colour = statusColour (state);
+    const auto font = statusFont();
+    g.setFont (font);
+    g.setColour (colour);
+    g.drawText (text, juce::Rectangle<int> (40, 64, statusWidth + 40, 26), juce::Justification::centredLeft, false);
+
+    if (connected)
+    {
+        const auto tw = font.getStringWidthFloat (text);
+        paintUsbSymbol (g, juce::AffineTransform::scale (1.1875f).translated (40.0f + tw + 8.0f, 67.5f));
+    }
 }
 
-void AmbyControlPanel::resized()
+//==============================================================================
+void AmbyControlPanel::updateState()
 {
-    const auto b = logo.bounds;
-    const auto logoWidth = b.getHeight() > 0.0f ? juce::roundToInt (32.0f * b.getWidth() / b.getHeight()) : 0;
-    logo.setBounds (22, 16, logoWidth, 32);
-    scopeButton.setBounds (1100 - 20 - 80, 19, 80, 26);
+    const auto state = linkState();
+
+    if (const auto now = state == stateConnected; now != connected)
+    {
+        connected = now;
+        repaint();
+    }
+
+    if (const auto now = state == stateInUseElsewhere; now != usedElsewhere)
+    {
+        usedElsewhere = now;
+        for (auto* c : std::initializer_list<juce::Component*> { &sections, &presetGroup })
+        {
+            c->setAlpha (usedElsewhere ? (float) dimmedAlpha / 255.0f : 1.0f);
+            c->setEnabled (! usedElsewhere);
+            c->setInterceptsMouseClicks (false, ! usedElsewhere);
+        }
+        repaint();
+    }
+
+    const auto busy = sync.operationInProgress();
+    presetGroup.saveFileButton.setEnabled (! busy && connected);
+    presetGroup.saveToAmpButton.setEnabled (! busy && connected);
+    readButton.setEnabled (! busy && connected);
+    presetGroup.openFileButton.setEnabled (! busy);
+
+    auto& selector = presetGroup.selector;
+    if (const auto marked = sync.modified.load(); marked != selector.isMarked())
+        selector.setMarked (marked);   // repaints itself
+
+    auto& nameField = presetGroup.nameField;
+    if (! nameField.isBeingEdited())
+    {
+        juce::String name;
+        {
+            const std::lock_guard<std::mutex> guard (sync.lock);
+            name = sync.currentPresetName;
+        }
+        if (nameField.getText() != name)
+        {
+            nameField.setText (name, juce::dontSendNotification);
+            layoutPresetGroup();
+        }
+    }
+
+    if (getHeight() > 54 && ! getLocalBounds().isEmpty())
+        repaint (0, 54, juce::jmin (getWidth(), baseWidth()), juce::jmin (getHeight() - 54, 46));
+}
+
+void AmbyControlPanel::timerCallback()
+{
+    updateState();
+
+    if (! (dialog.isVisible() && dialog.progressMode))
+        return;
+
+    std::optional<AmpSync::Progress> report;
+    {
+        const std::lock_guard<std::mutex> guard (sync.lock);
+        report = sync.progress;
+    }
+    if (report)
+        dialog.setProgress (report->text, report->fraction);
+}
+
+//==============================================================================
+void AmbyControlPanel::chooseFile (bool save, const juce::String& title, const juce::String& patterns,
+                                   const juce::String& defaultName, FileCompletion onChosen)
+{
+    auto& folder = startFolder();
+    const auto initial = defaultName.isEmpty() ? folder
+                                               : folder.getChildFile (juce::File::createLegalFileName (defaultName));
+    const auto filePatterns = patterns.trim().isEmpty() ? juce::String ("*") : patterns;
+
+    juce::Component::SafePointer<AmbyControlPanel> safe (this);
+    auto finish = [safe, onChosen = std::move (onChosen)] (const juce::File& file)
+    {
+        if (safe == nullptr || file == juce::File())
+            return;   // the window closed meanwhile, or the user cancelled
+        startFolder() = file.getParentDirectory();
+        if (onChosen != nullptr)
+            onChosen (file);
+    };
+
+    if (auto& override = fileDialogOverride())
+    {
+        override ({ save, title, filePatterns, initial }, std::move (finish));
+        return;
+    }
+
+    fileChooser = std::make_unique<juce::FileChooser> (title, initial, filePatterns, true);
+    const auto flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting
+                            : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    fileChooser->launchAsync (flags, [finish] (const juce::FileChooser& chooser)
+    {
+        for (auto const& url : chooser.getURLResults())
+            if (url.isLocalFile())
+            {
+                finish (url.getLocalFile());
+                return;
+            }
+        finish ({});
+    });
+}
+
+AmbyControlPanel::Completion AmbyControlPanel::reportFailure (const juce::String& title)
+{
+    juce::Component::SafePointer<AmbyControlPanel> safe (this);
+    return [safe, title] (juce::Result const& result)
+    {
+        if (safe != nullptr && result.getErrorMessage().isNotEmpty())
+            safe->dialog.showMessage (title, result.getErrorMessage());
+    };
+}
+
+void AmbyControlPanel::runWithProgress (const juce::String& title, std::function<bool (Completion)> start)
+{
+    dialog.open (title, {}, {}, nullptr, nullptr, "CANCEL");
+    dialog.progressMode = true;
+    dialog.progress = 0.0f;
+    dialog.cancelButton.setVisible (false);
+    dialog.repaint();
+
+    juce::Component::SafePointer<AmbyControlPanel> safe (this);
+    auto done = [safe, title] (juce::Result const& result)
+    {
+        if (safe == nullptr)
+            return;
+        if (result.getErrorMessage().isNotEmpty())
+            safe->dialog.showMessage (title, result.getErrorMessage());
+        else
+            safe->dialog.close();
+    };
+
+    if (! start (done))
+        dialog.close();
+}
+
+//==============================================================================
+void AmbyControlPanel::openAbout()
+{
+    about.open();   // on its first page, in front, with the keyboard focus
+}
+
+void AmbyControlPanel::toggleSystem()
+{
+    const auto opening = ! systemOverlay.isVisible();
+    systemButton.setToggleState (opening, juce::dontSendNotification);
+
+    if (opening)
+    {
+        systemOverlay.setVisible (true);
+        sync.readSystem();
+        systemOverlay.refresh();
+        systemOverlay.ticks = 0;
+        systemOverlay.startTimerHz (4);
+        if (systemOverlay.isShowing())
+            systemOverlay.grabKeyboardFocus();
+    }
+    else
+    {
+        systemOverlay.close();
+    }
+}
+
+void AmbyControlPanel::toggleScopes()
+{
+    scopesShown = ! scopesShown;
+    scopeButton.setToggleState (scopesShown, juce::dontSendNotification);
+    processor.scopeEnabled.store (scopesShown, std::memory_order_release);
+    scopeArea.setVisible (scopesShown);
+
+    if (scopesShown)
+        scopeArea.startScopes();
+    else
+        scopeArea.stopScopes();
+
+    setSize (baseWidth(), baseHeight);
+    if (onBaseWidthChanged != nullptr)
+        onBaseWidthChanged();
+}
+
+void AmbyControlPanel::reselectPreset()
+{
+    auto* preset = sync.slotParameters[ambyc::preset];
+    if (preset == nullptr)
+        return;
+
+    const auto slot = juce::roundToInt (preset->convertFrom0to1 (preset->getValue()));
+    if (slot >= 1 && ! sync.operationInProgress() && linkState() == stateConnected)
+        sync.reloadPreset();
+}
+
+void AmbyControlPanel::saveFile()
+{
+    juce::String current;
+    {
+        const std::lock_guard<std::mutex> guard (sync.lock);
+        current = sync.currentPresetName;
+    }
+
+    chooseFile (true, "Save preset to file", "*.thrl6p", current + ".thrl6p", [this, current] (const juce::File& chosen)
+    {
+        const auto name = current.isNotEmpty() ? current : chosen.getFileNameWithoutExtension();
+        sync.savePresetFile (chosen.withFileExtension ("thrl6p"), name, reportFailure ("SAVE PRESET"));
+    });
+}
+
+void AmbyControlPanel::openFile()
+{
+    chooseFile (false, "Open preset file", "*.thrl6p", {}, [this] (const juce::File& chosen)
+    {
+        const auto result = sync.openPresetFile (chosen);
+        if (result.failed())
+        {
+            const auto text = result.getErrorMessage().isNotEmpty() ? result.getErrorMessage()
+                                                                    : juce::String ("Unknown Error");
+            dialog.showMessage ("OPEN PRESET", text);
+        }
+    });
+}
+
+void AmbyControlPanel::askSaveToAmp()
+{
+    juce::String current;
+    juce::StringArray names;
+    {
+        const std::lock_guard<std::mutex> guard (sync.lock);
+        current = sync.currentPresetName;
+        for (auto const& n : sync.presetNames)
+            names.add (n);
+    }
+
+    juce::Component::SafePointer<AmbyControlPanel> safe (this);
+    dialog.open ("SAVE TO AMP", "Choose a slot for " + ambyui::quoted (current), names, nullptr,
+                 [safe, current, names] (int i)
+                 {
+                     if (safe == nullptr)
+                         return;
+                     const auto slotName = juce::isPositiveAndBelow (i, names.size()) ? names[i] : juce::String();
+                     safe->dialog.showConfirm ("SAVE TO AMP",
+                                               "Replace preset " + juce::String (i + 1) + " " + ambyui::quoted (slotName)
+                                                   + "\nwith " + ambyui::quoted (current) + "?",
+                                               "REPLACE",
+                                               [safe, i, current]
+                                               {
+                                                   if (safe != nullptr)
+                                                       safe->sync.saveToAmp (i, current, safe->reportFailure ("SAVE TO AMP"));
+                                               });
+                 },
+                 "CANCEL");
+}
+
+void AmbyControlPanel::backUp (const juce::File& file)
+{
+    const auto target = file.withFileExtension ("thrl6a");
+    runWithProgress ("BACK UP", [this, target] (Completion done) { return sync.backUp (target, std::move (done)); });
+}
+
+void AmbyControlPanel::askRestore (const juce::File& file)
+{
+    juce::Component::SafePointer<AmbyControlPanel> safe (this);
+    dialog.showConfirm ("RESTORE", "Replace all the presets of the amp\nwith " + ambyui::quoted (file.getFileName()) + "?",
+                        "RESTORE",
+                        [safe, file]
+                        {
+                            if (safe != nullptr)
+                                safe->runWithProgress ("RESTORE", [safe, file] (Completion done)
+                                                       { return safe->sync.restore (file, std::move (done)); });
+                        });
 }

@@ -1,38 +1,120 @@
 #pragma once
-// The editor's content at its base size (1100 x 680, 1510 x 680 with the scopes). For now it
-// shows the header with the logo and the scope switch; the sections come later.
+// The whole content of the plug-in window, laid out at its base size (1100 × 680, or 1510 × 680
+// while the scopes are shown) and scaled as a whole by the window. It owns every control: the
+// header, the preset strip with the connection status, the amp and effect sections, the scopes, the
+// system page, the dialog and the About page. It polls the link and the sync engine ten times a
+// second and starts every command that goes beyond a single parameter.
 
+#include "corla/AboutPanel.h"
+#include "corla/InfoButton.h"
 #include "corla/Logo.h"
+#include "editor/AmpZone.h"
+#include "editor/EffectZone.h"
+#include "editor/PresetGroup.h"
+#include "editor/ScopeArea.h"
+#include "editor/SystemOverlay.h"
+#include "ui/Dialog.h"
+#include "ui/IconButton.h"
 #include "ui/LookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
 #include <functional>
+#include <memory>
+#include <vector>
 
 class AmbyControlProcessor;
+class AmpSync;
 
-class AmbyControlPanel : public juce::Component
+class AmbyControlPanel : public juce::Component,
+                         public juce::Timer
 {
 public:
+    using Completion = std::function<void (juce::Result const&)>;
+    using FileCompletion = std::function<void (const juce::File&)>;
+
     explicit AmbyControlPanel (AmbyControlProcessor&);
     ~AmbyControlPanel() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void timerCallback() override;
 
-    /** Shows or hides the scope area: changes the base width and tells the editor. */
-    void setScopesShown (bool shown);
+    /** Brings the status display and the enabled state of the controls in line with the link and
+        the sync engine. */
+    void updateState();
 
-    int baseWidth() const { return scopesShown ? 1510 : 1100; }
+    /** Runs one file dialog and calls onChosen only when the user chose a file. */
+    void chooseFile (bool save, const juce::String& title, const juce::String& patterns,
+                     const juce::String& defaultName, FileCompletion onChosen);
 
-    AmbyControlProcessor& processor;
-    ambyui::LookAndFeel lookAndFeel;
-    corla::Logo logo;
-    juce::TextButton scopeButton { "SCOPE" };
+    /** A completion that shows a failed result in the dialog under title. */
+    Completion reportFailure (const juce::String& title);
 
-    bool scopesShown = false;
+    /** Runs a long operation behind the progress dialog. start gets the completion and returns
+        whether the operation started. */
+    void runWithProgress (const juce::String& title, std::function<bool (Completion)> start);
+
+    void askSaveToAmp();
+    void askRestore (const juce::File& file);
+    void backUp (const juce::File& file);
+
+    /** What a file dialog is asked for. */
+    struct FileRequest
+    {
+        bool save = false;
+        juce::String title, patterns;
+        juce::File initialFile;
+    };
+
+    /** Replaces the native file dialog for every panel while set (tests use it; users never). */
+    static std::function<void (const FileRequest&, FileCompletion)>& fileDialogOverride();
+
+    /** The folder file dialogs start in: the user's documents at first, then the folder of the
+        last file chosen, shared by every panel of the process. */
+    static juce::File& startFolder();
+
+    /** The status text for a link state, and its colour. */
+    static juce::String statusText (int linkState);
+    static juce::Colour statusColour (int linkState);
+
     std::function<void()> onBaseWidthChanged;
     std::function<void()> onResetScale;
 
+    AmbyControlProcessor& processor;
+    AmpSync& sync;
+    ambyui::LookAndFeel lookAndFeel;
+    corla::Logo logo;
+    corla::InfoButton infoButton;
+    PresetGroup presetGroup;
+    ambyui::IconButton readButton;
+    ambyui::IconButton systemButton;
+    ambyui::IconButton scopeButton;
+    juce::Component sections;
+    AmpZone ampZone;
+    std::vector<std::unique_ptr<EffectZone>> effectZones;
+    ScopeArea scopeArea;
+    SystemOverlay systemOverlay;
+    ambyui::Dialog dialog;
+    corla::AboutPanel about;
+    juce::TooltipWindow tooltipWindow;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::Rectangle<int> titleArea;
+    int statusWidth = 0;
+    bool scopesShown = false;
+    bool usedElsewhere = false;
+    bool connected = false;
+
 private:
+    int baseWidth() const noexcept { return scopesShown ? 1510 : 1100; }
+    int linkState() const;
+    void layoutPresetGroup();
+    void toggleSystem();
+    void toggleScopes();
+    void reselectPreset();
+    void saveFile();
+    void openFile();
+    void openAbout();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbyControlPanel)
 };

@@ -1,0 +1,629 @@
+// The complete editor panel on the real processor and the simulated THR30II: the connection
+// states, every command from the preset strip, the header and the system page end to end, the
+// failures each command can meet, and pictures of the main states at 100 % and 150 %.
+
+#include "corla/Palette.h"
+#include "editor/AmbyControlEditor.h"
+#include "editor/AmbyControlPanel.h"
+#include "plugin/Slots.h"
+#include "tests/gui/WidgetHarness.h"
+#include "tests/plugin/OperationSupport.h"
+#include "ui/Quoted.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace lookprobe;
+using namespace widgettest;
+using synctest::SyncHarness;
+using Fault = thr::SimulatedThr30::Fault;
+using FaultAction = thr::SimulatedThr30::FaultAction;
+using Request = thr::Thr30State::Request;
+
+namespace
+{
+constexpr uint32_t ampUnit = 0x10C, gainParam = 0x58;
+
+const juce::Colour connectedGreen (0xff75d775);
+const juce::Colour connectingAmber (0xffd7a675);
+
+/** The share of pixels in an area within a tolerance of a colour. */
+int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 24)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += near (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+/** The status line's area of the preset strip: the text and the USB symbol after it. */
+const juce::Rectangle<int> statusArea { 40, 64, 260, 26 };
+
+juce::Component* findById (juce::Component& root, const juce::String& id)
+{
+    if (root.getComponentID() == id)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findById (*child, id))
+            return found;
+    return nullptr;
+}
+
+/** The centre of a component in the panel's coordinates. */
+juce::Point<int> centreIn (AmbyControlPanel& panel, juce::Component& c)
+{
+    return panel.getLocalPoint (&c, c.getLocalBounds().getCentre());
+}
+
+juce::String escapeText (const juce::String& s) { return s.replace ("\n", "\\n"); }
+
+struct MainPanel : optest::OperationFixture
+{
+    void SetUp() override
+    {
+        AmbyControlPanel::fileDialogOverride() = [this] (const AmbyControlPanel::FileRequest& request,
+                                                         AmbyControlPanel::FileCompletion done)
+        {
+            requests.push_back (request);
+            done (chosen);
+        };
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        other.reset();
+        AmbyControlPanel::fileDialogOverride() = nullptr;
+        OperationFixture::TearDown();
+    }
+
+    AmbyControlPanel& openPanel (SyncHarness& harness)
+    {
+        panel = std::make_unique<AmbyControlPanel> (*harness.processor);
+        return *panel;
+    }
+
+    /** Connects, opens the panel and waits until it shows the connection. */
+    AmbyControlPanel& connectedPanel (std::function<void (thr::SimulatedThr30&)> const& setUp = {})
+    {
+        auto& harness = connected (setUp);
+        auto& p = openPanel (harness);
+        EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return p.connected; }));
+        return p;
+    }
+
+    /** Waits until the dialog shows a message box, then returns "TITLE: text". */
+    juce::String messageBox (int timeoutMs = 20000)
+    {
+        auto& d = panel->dialog;
+        if (! SyncHarness::pumpUntil ([&] { return d.isVisible() && ! d.progressMode && d.choices.isEmpty()
+                                                   && ! d.confirmButton.isVisible(); }, timeoutMs))
+            return "(no message box)";
+        return d.title + ": " + d.message;
+    }
+
+    /** Waits for the engine to finish, and the dialog to close, after a command. */
+    bool idle() { return optest::waitIdle (*h); }
+
+    juce::File chosen;
+    std::vector<AmbyControlPanel::FileRequest> requests;
+    std::unique_ptr<SyncHarness> other;   // a second instance, made after h
+    std::unique_ptr<AmbyControlPanel> panel;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (MainPanel, ConnectingThenConnected)
+{
+    auto& harness = make ([] (thr::SimulatedThr30& amp) { amp.unplug(); });
+    auto& p = openPanel (harness);
+    SyncHarness::pump (300);
+
+    const auto connecting = snapshot (p);
+    EXPECT_GT (pixelsNear (connecting, statusArea, connectingAmber), 40) << "amber status while connecting";
+    EXPECT_EQ (pixelsNear (connecting, statusArea, connectedGreen), 0);
+    EXPECT_EQ (AmbyControlPanel::statusText (1), juce::String (juce::CharPointer_UTF8 ("Connecting to THR30II\xe2\x80\xa6")));
+
+    auto& g = p.presetGroup;
+    EXPECT_FALSE (g.saveFileButton.isEnabled());
+    EXPECT_FALSE (g.saveToAmpButton.isEnabled());
+    EXPECT_FALSE (p.readButton.isEnabled());
+    EXPECT_TRUE (g.openFileButton.isEnabled());
+    EXPECT_TRUE (p.sections.isEnabled());
+
+    harness.amp->replug();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.connected; }));
+    ASSERT_TRUE (harness.settle());
+    SyncHarness::pump (150);
+
+    const auto connected = snapshot (p);
+    EXPECT_GT (pixelsNear (connected, statusArea, connectedGreen), 40) << "green status once connected";
+    EXPECT_EQ (pixelsNear (connected, statusArea, connectingAmber), 0);
+
+    // The USB symbol sits 8 pixels after the text, in the status colour.
+    const auto textEnd = 40 + juce::roundToInt (corla::Fonts::regular (15.0f).getStringWidthFloat ("THR30II connected"));
+    EXPECT_GT (pixelsNear (connected, { textEnd + 8, 67, 20, 20 }, connectedGreen, 40), 6);
+    EXPECT_EQ (pixelsNear (connected, { textEnd + 1, 64, 6, 26 }, connectedGreen, 40), 0);
+
+    EXPECT_TRUE (g.saveFileButton.isEnabled());
+    EXPECT_TRUE (g.saveToAmpButton.isEnabled());
+    EXPECT_TRUE (p.readButton.isEnabled());
+}
+
+TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
+{
+    connected();
+    other = std::make_unique<SyncHarness>();   // the same claim name: the amplifier is taken
+    auto& second = *other;
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] {
+        return second.sync().getLink().state.load() == thr::ThrLink::State::InUseElsewhere; }));
+
+    auto& p = openPanel (second);
+    SyncHarness::pump (250);
+    ASSERT_TRUE (p.usedElsewhere);
+    for (auto* c : { static_cast<juce::Component*> (&p.sections), static_cast<juce::Component*> (&p.presetGroup) })
+    {
+        EXPECT_NEAR (c->getAlpha(), 97.0f / 255.0f, 0.002f);
+        EXPECT_FALSE (c->isEnabled());
+    }
+    EXPECT_TRUE (p.presetGroup.openFileButton.isEnabled() || ! p.presetGroup.isEnabled());
+    EXPECT_GT (pixelsNear (snapshot (p), statusArea, corla::Palette::text, 12), 40);
+
+    OnScreen screen (p);
+    auto& gainKnob = *dynamic_cast<juce::Slider*> (findById (p, "gainKnob"));
+    const auto gainBefore = second.plain (ambyc::gain);
+    const auto knobCentre = centreIn (p, gainKnob) - juce::Point<int> (0, 10);
+    screen.press (knobCentre);
+    screen.drag (knobCentre - juce::Point<int> (0, 60));
+    screen.release (knobCentre - juce::Point<int> (0, 60));
+    screen.doubleClick (knobCentre);
+
+    screen.click (p.getLocalPoint (&p.presetGroup.selector, ambyui::PresetSelector::slotBounds (3).getCentre().toInt()));
+    screen.click (centreIn (p, *findById (p, "compOnSwitch")));
+    screen.click (p.getLocalPoint (&p.ampZone.modelMatrix, ambyui::ModelMatrix::cellBounds (1, 2).getCentre()));
+    SyncHarness::pump (100);
+
+    EXPECT_EQ (second.plain (ambyc::gain), gainBefore);
+    EXPECT_EQ (second.plain (ambyc::preset), 0.0f);
+    EXPECT_EQ (second.plain (ambyc::compOn), 0.0f);
+    EXPECT_EQ (second.plain (ambyc::ampModel), 0.0f);
+    EXPECT_FALSE (p.dialog.isVisible());
+
+    // The header stays usable: the system page opens.
+    screen.click (centreIn (p, p.systemButton));
+    EXPECT_TRUE (p.systemOverlay.isVisible());
+}
+
+TEST_F (MainPanel, SaveAPresetFileAndOpenItAgain)
+{
+    auto& p = connectedPanel();
+    chosen = temp.file ("My Sound.thrl6p");
+
+    p.presetGroup.saveFileButton.triggerClick();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
+    ASSERT_TRUE (idle());
+    EXPECT_FALSE (p.dialog.isVisible()) << escapeText (p.dialog.title + ": " + p.dialog.message);
+
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_TRUE (requests[0].save);
+    EXPECT_EQ (requests[0].title, "Save preset to file");
+    EXPECT_EQ (requests[0].patterns, "*.thrl6p");
+    EXPECT_EQ (requests[0].initialFile.getFileName(), "Clean.thrl6p");
+    EXPECT_EQ (AmbyControlPanel::startFolder(), temp.folder);
+
+    const auto savedGain = h->plain (ambyc::gain);
+    h->setPlain (ambyc::gain, 0.9f);
+    ASSERT_TRUE (h->settle());
+
+    p.presetGroup.openFileButton.triggerClick();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return h->plain (ambyc::gain) == savedGain; }));
+    ASSERT_TRUE (idle());
+    EXPECT_EQ (requests.back().title, "Open preset file");
+    EXPECT_FALSE (requests.back().save);
+    EXPECT_EQ (h->plain (ambyc::preset), 0.0f) << "an opened file belongs to no preset slot";
+    EXPECT_EQ (p.presetGroup.nameField.getText(), "Clean");
+    EXPECT_NEAR (*h->amp->state().value (ampUnit, gainParam), savedGain, 1e-4) << "sent to the amp";
+    EXPECT_FALSE (p.dialog.isVisible());
+}
+
+TEST_F (MainPanel, AnEmptyNameSuggestsOnlyTheExtensionAndTakesTheFilesName)
+{
+    auto& p = connectedPanel();
+    p.presetGroup.nameField.onCommit ("");
+    {
+        const std::lock_guard<std::mutex> guard (h->sync().lock);
+        h->sync().currentPresetName = {};
+    }
+    chosen = temp.file ("Night Drive.thrl6p");
+
+    p.presetGroup.saveFileButton.triggerClick();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
+    ASSERT_TRUE (idle());
+    EXPECT_EQ (requests.at (0).initialFile.getFileName(), ".thrl6p");
+    EXPECT_TRUE (chosen.loadFileAsString().contains ("\"Night Drive\""));
+}
+
+TEST_F (MainPanel, StoreTheSoundInSlotThreeThroughChoiceAndConfirmation)
+{
+    auto& p = connectedPanel();
+    p.presetGroup.nameField.onCommit ("Edge");
+    h->setPlain (ambyc::gain, 0.62f);
+    ASSERT_TRUE (h->settle());
+
+    OnScreen screen (p);
+    screen.click (centreIn (p, p.presetGroup.saveToAmpButton));
+    auto& d = p.dialog;
+    ASSERT_TRUE (d.isVisible());
+    EXPECT_EQ (d.title, "SAVE TO AMP");
+    EXPECT_EQ (d.message, "Choose a slot for " + ambyui::quoted ("Edge"));
+    EXPECT_EQ (d.choices, juce::StringArray ({ "Clean", "Crunch", "Lead", "Hi Gain", "Bass" }));
+
+    screen.click (d.choiceRow (2).getCentre());
+    ASSERT_TRUE (d.confirmButton.isVisible());
+    EXPECT_EQ (d.message, "Replace preset 3 " + ambyui::quoted ("Lead") + "\nwith " + ambyui::quoted ("Edge") + "?");
+    EXPECT_EQ (d.confirmButton.getButtonText(), "REPLACE");
+    EXPECT_TRUE (h->amp->state().presets[2].name == "Lead") << "nothing is stored before the confirmation";
+
+    screen.click (centreIn (p, d.confirmButton));
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return h->amp->state().presets[2].name == "Edge"; }, 20000));
+    ASSERT_TRUE (idle());
+
+    const auto amp = h->amp->state();
+    EXPECT_EQ (amp.presets[2].sound.values, amp.current.values);
+    EXPECT_EQ (amp.presets[2].sound.types, amp.current.types);
+    EXPECT_EQ (amp.presets[0].name, "Clean") << "the other slots keep their presets";
+    EXPECT_FALSE (d.isVisible()) << escapeText (d.title + ": " + d.message);
+}
+
+TEST_F (MainPanel, BackUpAndRestoreBehindAProgressDialogThatCannotBeDismissed)
+{
+    auto& p = connectedPanel();
+    h->amp->setLatency (12);
+    chosen = temp.file ("THR30II backup.thrl6a");
+
+    p.systemOverlay.onBackUp();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].title, "Back up the amp");
+    EXPECT_EQ (requests[0].initialFile.getFileName(), "THR30II backup.thrl6a");
+
+    auto& d = p.dialog;
+    ASSERT_TRUE (d.isVisible());
+    EXPECT_TRUE (d.progressMode);
+    EXPECT_FALSE (d.cancelButton.isVisible());
+    EXPECT_FALSE (d.confirmButton.isVisible());
+
+    // Escape does not close it, and the progress the engine reports reaches it while it runs.
+    d.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (d.isVisible());
+    std::set<juce::String> texts;
+    float highest = 0.0f;
+    while (d.isVisible() && d.progressMode)
+    {
+        SyncHarness::pump (20);
+        texts.insert (d.message);
+        highest = juce::jmax (highest, d.progress);
+    }
+    EXPECT_GE (texts.size(), 3u) << "progress texts seen";
+    EXPECT_GT (highest, 0.5f);
+    EXPECT_FALSE (d.isVisible()) << "closed by itself on success: " << escapeText (d.title + ": " + d.message);
+    ASSERT_TRUE (chosen.existsAsFile());
+    if (optest::pythonAvailable())
+        EXPECT_TRUE (optest::checkFiles (temp.folder).ok);
+    ASSERT_TRUE (idle());
+
+    // Change the amp, then restore.
+    h->amp->modify ([] (thr::Thr30State& s) { s.presets[1].name = "Changed"; });
+    p.systemOverlay.onRestore();
+    ASSERT_TRUE (d.isVisible());
+    EXPECT_EQ (requests.back().title, "Restore the amp");
+    EXPECT_FALSE (requests.back().save);
+    EXPECT_EQ (d.title, "RESTORE");
+    EXPECT_EQ (d.message, "Replace all the presets of the amp\nwith " + ambyui::quoted ("THR30II backup.thrl6a") + "?");
+    EXPECT_EQ (d.confirmButton.getButtonText(), "RESTORE");
+
+    d.confirmButton.triggerClick();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return d.isVisible() && d.progressMode; }));
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! d.isVisible(); }, 30000)) << escapeText (d.title + ": " + d.message);
+    EXPECT_EQ (h->amp->state().presets[1].name, "Crunch");
+}
+
+TEST_F (MainPanel, EachFailureShowsItsTitleAndTextAndLosesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (MainPanel&)> run;
+        const char* expected;   // "TITLE: text", or its beginning when it ends in "…"
+    };
+
+    const Case cases[] {
+        { "amp silent while a preset file is saved",
+          [] (MainPanel& t)
+          {
+              t.chosen = t.temp.file ("silent.thrl6p");
+              t.h->amp->addFault ({ FaultAction::Silence, Request::Dump });
+              t.h->amp->addFault ({ FaultAction::Silence, Request::AskParam });
+              t.panel->presetGroup.saveFileButton.triggerClick();
+          },
+          "SAVE PRESET: THR30II did not answer" },
+        { "amp refusing the upload into a slot",
+          [] (MainPanel& t)
+          {
+              t.h->amp->addFault ({ FaultAction::Refuse, Request::Upload });
+              t.panel->askSaveToAmp();
+              t.panel->dialog.onChoice (3);
+              t.panel->dialog.confirmButton.triggerClick();
+          },
+          "SAVE TO AMP: preset upload: refused by the THR30II" },
+        { "damaged backup file",
+          [] (MainPanel& t)
+          {
+              t.chosen = t.temp.file ("damaged.thrl6a");
+              t.chosen.replaceWithText ("{ \"schema\": \"L6Setlist\", \"payload\": \"xx\" ");
+              t.panel->systemOverlay.onRestore();
+              t.panel->dialog.confirmButton.triggerClick();
+          },
+          "RESTORE: damaged file…" },
+        { "a backup opened as a preset file",
+          [] (MainPanel& t)
+          {
+              t.chosen = t.temp.file ("all.thrl6a");
+              t.chosen.replaceWithText ("{\"schema\":\"L6Setlist\",\"version\":1}");
+              t.panel->presetGroup.openFileButton.triggerClick();
+          },
+          "OPEN PRESET: not a single preset file (schema 'L6Setlist')" },
+    };
+
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& p = connectedPanel();
+        const auto before = h->amp->state();
+        const auto gain = h->plain (ambyc::gain);
+
+        c.run (*this);
+        const auto shown = messageBox();
+        const juce::String expected (c.expected);
+        if (expected.endsWith (juce::CharPointer_UTF8 ("\xe2\x80\xa6")))
+            EXPECT_TRUE (shown.startsWith (expected.dropLastCharacters (1))) << escapeText (shown);
+        else
+            EXPECT_EQ (shown, expected);
+        EXPECT_FALSE (p.dialog.confirmButton.isVisible());
+        EXPECT_EQ (p.dialog.cancelButton.getButtonText(), "OK");
+
+        h->amp->clearFaults();
+        ASSERT_TRUE (idle());
+        const auto after = h->amp->state();
+        for (size_t i = 0; i < after.presets.size(); ++i)
+        {
+            EXPECT_EQ (after.presets[i].name, before.presets[i].name) << "preset " << i + 1;
+            EXPECT_EQ (after.presets[i].sound.values, before.presets[i].sound.values) << "preset " << i + 1;
+        }
+        EXPECT_EQ (h->plain (ambyc::gain), gain);
+        if (chosen.getFileExtension() == ".thrl6p")
+            EXPECT_FALSE (chosen.existsAsFile()) << "no half-written preset file";
+
+        p.dialog.cancelButton.triggerClick();
+        SyncHarness::pump (50);
+        EXPECT_FALSE (p.dialog.isVisible());
+        panel.reset();
+        h.reset();
+    }
+}
+
+TEST_F (MainPanel, UnpluggedDuringARestore)
+{
+    auto& p = connectedPanel();
+    chosen = temp.file ("b.thrl6a");
+    p.systemOverlay.onBackUp();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! p.dialog.isVisible(); }, 30000));
+    ASSERT_TRUE (idle());
+    const auto file = chosen.loadFileAsString();
+
+    h->amp->setLatency (15);
+    p.systemOverlay.onRestore();
+    p.dialog.confirmButton.triggerClick();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.dialog.progress > 0.3f; }, 30000));
+    h->amp->unplug();
+
+    const auto shown = messageBox (30000);
+    EXPECT_TRUE (shown.startsWith ("RESTORE: THR30II")) << escapeText (shown);
+    EXPECT_EQ (chosen.loadFileAsString(), file) << "the backup file is untouched";
+}
+
+TEST_F (MainPanel, OpeningAFileWhileAnOperationRunsChangesNothing)
+{
+    auto& p = connectedPanel();
+    chosen = temp.file ("x.thrl6p");
+    p.presetGroup.saveFileButton.triggerClick();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
+    ASSERT_TRUE (idle());
+
+    h->amp->setLatency (30);
+    p.systemOverlay.onBackUp();   // runs a while
+    const auto gain = h->plain (ambyc::gain);
+    chosen = temp.file ("x.thrl6p");
+    EXPECT_FALSE (p.presetGroup.openFileButton.isEnabled());
+    p.presetGroup.openFileButton.onClick();   // the button is disabled now; the command itself refuses too
+    EXPECT_EQ (messageBox(), "OPEN PRESET: busy");
+    EXPECT_EQ (h->plain (ambyc::gain), gain);
+
+    p.dialog.close();
+    ASSERT_TRUE (idle());
+}
+
+TEST_F (MainPanel, HeaderCommands)
+{
+    auto& p = connectedPanel();
+    OnScreen screen (p);
+
+    // The system page opens and closes from its button; closing itself turns the button off.
+    screen.click (centreIn (p, p.systemButton));
+    EXPECT_TRUE (p.systemOverlay.isVisible());
+    EXPECT_TRUE (p.systemButton.getToggleState());
+    EXPECT_TRUE (p.systemOverlay.isTimerRunning());
+    EXPECT_EQ (p.systemOverlay.ticks, 0);
+    screen.click (centreIn (p, p.systemButton));
+    EXPECT_FALSE (p.systemOverlay.isVisible());
+    EXPECT_FALSE (p.systemButton.getToggleState());
+    screen.click (centreIn (p, p.systemButton));
+    p.systemOverlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (p.systemOverlay.isVisible());
+    EXPECT_FALSE (p.systemButton.getToggleState());
+
+    // The scopes widen the panel, feed the scope ring and run their timers while shown.
+    int widthChanges = 0;
+    p.onBaseWidthChanged = [&] { ++widthChanges; };
+    screen.click (centreIn (p, p.scopeButton));
+    EXPECT_TRUE (p.scopesShown);
+    EXPECT_EQ (p.getWidth(), 1510);
+    EXPECT_EQ (widthChanges, 1);
+    EXPECT_TRUE (h->processor->scopeEnabled.load());
+    EXPECT_TRUE (p.scopeArea.isVisible());
+    EXPECT_TRUE (p.scopeArea.signal.isTimerRunning());
+    EXPECT_TRUE (p.scopeArea.spectrum.isTimerRunning());
+    EXPECT_EQ (p.scopeArea.getBounds(), juce::Rectangle<int> (1092, 112, 398, 548));
+    screen.click (centreIn (p, p.scopeButton));
+    EXPECT_FALSE (p.scopesShown);
+    EXPECT_EQ (p.getWidth(), 1100);
+    EXPECT_FALSE (p.scopeArea.signal.isTimerRunning());
+    EXPECT_FALSE (p.scopeArea.spectrum.isTimerRunning());
+    EXPECT_FALSE (h->processor->scopeEnabled.load());
+
+    // Read the amp: a full read with the preset names.
+    const auto names = optest::received (*h->amp, Request::AskPresetName);
+    screen.click (centreIn (p, p.readButton));
+    EXPECT_NE (p.readButton.getSpinAngle(), 0.0f);
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return optest::received (*h->amp, Request::AskPresetName) >= names + 5; }));
+
+    // The About page opens in front with the focus, on its first page.
+    screen.click (centreIn (p, p.infoButton));
+    EXPECT_TRUE (p.about.isVisible());
+    EXPECT_TRUE (p.about.hasKeyboardFocus (true));
+
+    // Showing the scopes and closing the window stops the audio thread's scope feed.
+    p.about.setVisible (false);
+    screen.click (centreIn (p, p.scopeButton));
+    ASSERT_TRUE (h->processor->scopeEnabled.load());
+    panel.reset();
+    EXPECT_FALSE (h->processor->scopeEnabled.load());
+}
+
+TEST_F (MainPanel, ReselectingTheActivePresetReloadsIt)
+{
+    auto& p = connectedPanel();
+    OnScreen screen (p);
+    const auto slotOne = p.getLocalPoint (&p.presetGroup.selector, ambyui::PresetSelector::slotBounds (0).getCentre().toInt());
+
+    screen.click (slotOne);
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return h->plain (ambyc::preset) == 1.0f; }));
+    ASSERT_TRUE (idle());
+
+    h->setPlain (ambyc::gain, 0.05f);
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.presetGroup.selector.isMarked(); }));
+    const auto selects = optest::received (*h->amp, Request::SelectPreset);
+
+    screen.click (slotOne);
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return optest::received (*h->amp, Request::SelectPreset) > selects; }));
+    ASSERT_TRUE (idle());
+    EXPECT_NEAR (h->plain (ambyc::gain), 0.3f, 1e-4) << "the stored sound is back";
+    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return ! p.presetGroup.selector.isMarked(); }));
+}
+
+TEST_F (MainPanel, RenamingKeepsThePresetGroupCentred)
+{
+    auto& p = connectedPanel();
+    const auto centreBefore = p.presetGroup.getBounds().getCentreX();
+    const auto widthBefore = p.presetGroup.getWidth();
+
+    p.presetGroup.nameField.setText ("A much longer name for this sound", juce::dontSendNotification);
+    p.presetGroup.nameField.onCommit ("A much longer name for this sound");
+
+    EXPECT_GT (p.presetGroup.getWidth(), widthBefore + 100);
+    EXPECT_NEAR (p.presetGroup.getBounds().getCentreX(), centreBefore, 1);
+    {
+        const std::lock_guard<std::mutex> guard (h->sync().lock);
+        EXPECT_EQ (h->sync().currentPresetName, "A much longer name for this sound");
+    }
+    EXPECT_EQ (h->amp->state().presets[0].name, "Clean") << "a name reaches the amp only with a store";
+}
+
+//==============================================================================
+TEST_F (MainPanel, Pictures)
+{
+    auto& harness = connected();
+    AmbyControlEditor editor (*harness.processor);
+    auto& p = editor.panel;
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.connected; }));
+    SyncHarness::pump (200);
+
+    auto shoot = [&] (const juce::String& name)
+    {
+        for (auto scale : { 1.0f, 1.5f })
+        {
+            editor.setSize (juce::roundToInt ((float) p.getWidth() * scale), juce::roundToInt (680.0f * scale));
+            SyncHarness::pump (30);
+            saveArtefact (snapshot (editor), "panel-" + name + (scale == 1.0f ? "" : "-150"));
+        }
+        editor.setSize (p.getWidth(), 680);
+    };
+
+    shoot ("connected");
+
+    // Scopes with a chord going through the processor.
+    p.scopeButton.triggerClick();
+    SyncHarness::pump (50);
+    harness.processor->setRateAndBufferSizeDetails (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int i = 0; i < 256; ++i, phase += 1.0 / 48000.0)
+        {
+            float v = 0.0f;
+            for (auto f : { 110.0, 164.81, 220.0, 277.18 })
+                v += 0.18f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * f * phase);
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, v);
+        }
+        harness.processor->processBlock (buffer, midi);
+    }
+    SyncHarness::pump (200);
+    shoot ("scopes");
+    p.scopeButton.triggerClick();
+
+    p.systemButton.triggerClick();
+    SyncHarness::pump (300);
+    shoot ("system");
+    p.systemOverlay.close();
+
+    p.infoButton.onClick();
+    shoot ("about");
+    p.about.setVisible (false);
+
+    p.askSaveToAmp();
+    shoot ("dialog-choices");
+    p.dialog.onChoice (2);
+    shoot ("dialog-confirm");
+    p.dialog.close();
+    p.runWithProgress ("BACK UP", [] (AmbyControlPanel::Completion) { return true; });
+    p.dialog.setProgress (juce::String (juce::CharPointer_UTF8 ("Reading preset 3 of 5\xe2\x80\xa6")), 0.45f);
+    shoot ("dialog-progress");
+    p.dialog.showMessage ("RESTORE", "damaged file (size)");
+    shoot ("dialog-message");
+    p.dialog.close();
+
+    harness.amp->unplug();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! p.connected; }));
+    SyncHarness::pump (150);
+    shoot ("connecting");
+
+    SyncHarness other;
+    AmbyControlEditor elsewhere (*other.processor);
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return elsewhere.panel.usedElsewhere; }));
+    saveArtefact (snapshot (elsewhere), "panel-used-elsewhere");
+}
