@@ -13,5 +13,10 @@ inline std::vector<RatioReporter::Ratio> benchRatios()
         { "SyncTick/AllDirty",      "SyncTick/ParameterRead", 100.0 },
         { "Operations/Backup/manual_time",  "Operations/BackupBudget/manual_time", 1.2 },
         { "Operations/Restore/manual_time", "Operations/RestoreBudget/manual_time", 1.2 },
+        { "Scope/SpectrumTick",     "Scope/Frame/manual_time", 0.03 },
+        { "Scope/SignalPaint",      "Scope/Frame/manual_time", 0.0 },
+        { "Scope/SignalPaint192k",  "Scope/Frame/manual_time", 0.0 },
+        { "Scope/SpectrumPaint",    "Scope/Frame/manual_time", 0.0 },
+        { "Scope/BothPaints",       "Scope/Frame/manual_time", 0.10 },
     };
 }

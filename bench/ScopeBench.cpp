@@ -1,0 +1,153 @@
+// The scopes against the frame they live in: at 30 Hz a frame is 33.3 ms, reported as a benchmark
+// of its own so the ratios appear with the others. Measured: one spectrum tick (copy of the ring,
+// window, FFT, 2049 logarithms, smoothing) and one paint of each view at the panel's sizes into a
+// software image, on a strummed guitar chord with the spectrum's read-out shown. The oscilloscope
+// is also painted at 192 kHz, where its trace holds the most points (2048).
+#include "tests/TestProcessor.h"
+#include "ui/LookAndFeel.h"
+#include "ui/ScopeSignal.h"
+#include "ui/ScopeSpectrum.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double frameSeconds = 1.0 / 30.0;
+
+/** A processor that has played 300 ms of an open E major chord, and both views showing it. */
+struct Scene
+{
+    explicit Scene (double sampleRate)
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, 512);
+        processor.scopeEnabled = true;
+        playChord (sampleRate);
+
+        signal.setSize (358, 172);
+        spectrum.setSize (358, 228);
+        signal.setLookAndFeel (&lookAndFeel);
+        spectrum.setLookAndFeel (&lookAndFeel);
+
+        // The mouse rests on the low E long enough for the read-out.
+        double now = 0.0;
+        spectrum.clock = [&now] { return now; };
+        const juce::Point<float> lowE { 30.0f + 324.0f * std::log (82.41f / 20.0f) / std::log (1000.0f), 100.0f };
+        const auto when = juce::Time::getCurrentTime();
+        spectrum.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), lowE, {},
+                                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                              &spectrum, &spectrum, when, lowE, when, 0, false));
+        for (int tick = 0; tick < 75; ++tick)
+        {
+            now += 1000.0 * frameSeconds;
+            signal.timerCallback();
+            spectrum.timerCallback();
+        }
+        spectrum.clock = [] { return 1.0e12; };
+    }
+
+    ~Scene()
+    {
+        signal.setLookAndFeel (nullptr);
+        spectrum.setLookAndFeel (nullptr);
+    }
+
+    void playChord (double sampleRate)
+    {
+        static const double strings[] = { 82.41, 123.47, 164.81, 207.65, 246.94, 329.63 };
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        const int total = (int) (0.3 * sampleRate);
+        for (int done = 0; done < total; done += 512)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                double sum = 0.0;
+                for (int s = 0; s < 6; ++s)
+                {
+                    const double t = (double) (done + i) / sampleRate - 0.012 * s;
+                    for (int h = 1; t >= 0.0 && h <= 10; ++h)
+                        sum += 0.12 / h * std::exp (-t * (1.5 + 0.8 * h))
+                             * std::sin (juce::MathConstants<double>::twoPi * strings[s] * h * t + 0.7 * h);
+                }
+                block.setSample (0, i, (float) sum);
+                block.setSample (1, i, (float) sum);
+            }
+            processor.processBlock (block, midi);
+        }
+    }
+
+    testsupport::TestProcessor processor;
+    ambyui::LookAndFeel lookAndFeel;
+    ambyui::ScopeSignal signal { processor };
+    ambyui::ScopeSpectrum spectrum { processor };
+};
+
+juce::Image canvasFor (const juce::Component& view)
+{
+    return juce::Image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
+}
+
+void frame (benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime (frameSeconds);
+}
+
+void spectrumTick (benchmark::State& state)
+{
+    Scene scene (48000.0);
+    for (auto _ : state)
+    {
+        scene.spectrum.timerCallback();
+        benchmark::DoNotOptimize (scene.spectrum.getLevels().data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void paintSignal (benchmark::State& state, double sampleRate)
+{
+    Scene scene (sampleRate);
+    auto image = canvasFor (scene.signal);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        scene.signal.paint (g);
+    }
+}
+
+void paintSpectrum (benchmark::State& state)
+{
+    Scene scene (48000.0);
+    auto image = canvasFor (scene.spectrum);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        scene.spectrum.paint (g);
+    }
+}
+
+void paintBoth (benchmark::State& state)
+{
+    Scene scene (48000.0);
+    auto signalImage = canvasFor (scene.signal);
+    auto spectrumImage = canvasFor (scene.spectrum);
+    for (auto _ : state)
+    {
+        {
+            juce::Graphics g (signalImage);
+            scene.signal.paint (g);
+        }
+        juce::Graphics g (spectrumImage);
+        scene.spectrum.paint (g);
+    }
+}
+} // namespace
+
+BENCHMARK (frame)->Name ("Scope/Frame")->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (spectrumTick)->Name ("Scope/SpectrumTick")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (paintSignal, rate48k, 48000.0)->Name ("Scope/SignalPaint")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (paintSignal, rate192k, 192000.0)->Name ("Scope/SignalPaint192k")->Unit (benchmark::kMicrosecond);
+BENCHMARK (paintSpectrum)->Name ("Scope/SpectrumPaint")->Unit (benchmark::kMicrosecond);
+BENCHMARK (paintBoth)->Name ("Scope/BothPaints")->Unit (benchmark::kMicrosecond);
