@@ -22,16 +22,17 @@ bool Knob::isHeldByAMouseSource() const
     return false;
 }
 
+// The framework sends mouse events to disabled components too: a disabled knob never lights.
 void Knob::mouseEnter (const juce::MouseEvent& e)
 {
     juce::Slider::mouseEnter (e);
-    hover.setTarget (true);
+    hover.setTarget (isEnabled());
 }
 
 void Knob::mouseExit (const juce::MouseEvent& e)
 {
     juce::Slider::mouseExit (e);
-    hover.setTarget (isHeldByAMouseSource());
+    hover.setTarget (isEnabled() && isHeldByAMouseSource());
 }
 
 void Knob::mouseDown (const juce::MouseEvent& e)
@@ -48,7 +49,7 @@ void Knob::mouseDrag (const juce::MouseEvent& e)
 void Knob::mouseUp (const juce::MouseEvent& e)
 {
     juce::Slider::mouseUp (e);
-    hover.setTarget (isMouseOver (false));
+    hover.setTarget (isEnabled() && isMouseOver (false));
 }
 
 void Knob::mouseDoubleClick (const juce::MouseEvent& e)
@@ -65,5 +66,13 @@ void Knob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDeta
 juce::String Knob::getTextFromValue (double value)
 {
     return juce::Slider::getTextFromValue (value);
+}
+
+void Knob::enablementChanged()
+{
+    juce::Slider::enablementChanged();
+
+    if (! isEnabled())
+        hover.setTarget (false);
 }
 } // namespace corla

@@ -24,6 +24,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     juce::String getTextFromValue (double value) override;
+    void enablementChanged() override;
 
 private:
     /** True while a mouse button that went down on this knob is still held. */

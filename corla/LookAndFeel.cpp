@@ -116,7 +116,8 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool,
 {
     auto background = box.findColour (juce::ComboBox::backgroundColourId);
 
-    if (box.isMouseOver (true))
+    // A disabled box (or one in a disabled group) does not light up under the pointer.
+    if (box.isEnabled() && box.isMouseOver (true))
         background = background.brighter (0.2f);
 
     g.setColour (background);
@@ -144,8 +145,13 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
     label.setFont (getComboBoxFont (box));
 }
 
-juce::Font LookAndFeel::getLabelFont (juce::Label&)
+juce::Font LookAndFeel::getLabelFont (juce::Label& label)
 {
+    // A combo box draws its text through its own label, and the framework asks this function for
+    // that label's font: give it the combo font of the look and feel the box uses.
+    if (auto* box = dynamic_cast<juce::ComboBox*> (label.getParentComponent()))
+        return box->getLookAndFeel().getComboBoxFont (*box);
+
     return Fonts::regular (15.0f);
 }
 

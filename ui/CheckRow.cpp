@@ -35,12 +35,22 @@ void CheckRow::paint (juce::Graphics& g)
 
 void CheckRow::mouseDown (const juce::MouseEvent&)
 {
+    // The framework delivers clicks to disabled components too.
+    if (! isEnabled())
+        return;
+
     ticked = ! ticked;
     repaint();
     if (onChange)
         onChange (ticked);
 }
 
-void CheckRow::mouseEnter (const juce::MouseEvent&) { hover.setTarget (true); }
+void CheckRow::mouseEnter (const juce::MouseEvent&) { hover.setTarget (isEnabled()); }
 void CheckRow::mouseExit (const juce::MouseEvent&)  { hover.setTarget (false); }
+
+void CheckRow::enablementChanged()
+{
+    if (! isEnabled())
+        hover.setTarget (false);
+}
 } // namespace ambyui

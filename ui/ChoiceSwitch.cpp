@@ -39,12 +39,22 @@ void ChoiceSwitch::paint (juce::Graphics& g)
 
 void ChoiceSwitch::mouseDown (const juce::MouseEvent&)
 {
+    // The framework delivers clicks to disabled components too.
+    if (! isEnabled())
+        return;
+
     right = ! right;
     repaint();
     if (onChange)
         onChange (right);
 }
 
-void ChoiceSwitch::mouseEnter (const juce::MouseEvent&) { hover.setTarget (true); }
+void ChoiceSwitch::mouseEnter (const juce::MouseEvent&) { hover.setTarget (isEnabled()); }
 void ChoiceSwitch::mouseExit (const juce::MouseEvent&)  { hover.setTarget (false); }
+
+void ChoiceSwitch::enablementChanged()
+{
+    if (! isEnabled())
+        hover.setTarget (false);
+}
 } // namespace ambyui

@@ -114,7 +114,7 @@ void ModelMatrix::paint (juce::Graphics& g)
 
 void ModelMatrix::mouseMove (const juce::MouseEvent& e)
 {
-    const auto hit = cellAt (e.x, e.y);
+    const auto hit = isEnabled() ? cellAt (e.x, e.y) : std::nullopt;
 
     for (int i = 0; i < numCells; ++i)
         fades[(size_t) i].setTarget (hit == i);
@@ -128,7 +128,18 @@ void ModelMatrix::mouseExit (const juce::MouseEvent&)
 
 void ModelMatrix::mouseDown (const juce::MouseEvent& e)
 {
+    // The framework delivers clicks to disabled components too.
+    if (! isEnabled())
+        return;
+
     if (const auto hit = cellAt (e.x, e.y))
         attachment.setValueAsCompleteGesture ((float) *hit);
+}
+
+void ModelMatrix::enablementChanged()
+{
+    if (! isEnabled())
+        for (auto& fade : fades)
+            fade.setTarget (false);
 }
 } // namespace ambyui

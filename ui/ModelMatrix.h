@@ -38,6 +38,7 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void enablementChanged() override;
 
 private:
     void parameterChanged (float value);

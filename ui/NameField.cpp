@@ -48,7 +48,8 @@ void NameField::paint (juce::Graphics& g)
 
 void NameField::mouseEnter (const juce::MouseEvent&)
 {
-    hover.setTarget (true);
+    // The framework sends mouse events to disabled components too; a disabled field stays dark.
+    hover.setTarget (isEnabled());
 }
 
 void NameField::mouseExit (const juce::MouseEvent&)
@@ -56,7 +57,15 @@ void NameField::mouseExit (const juce::MouseEvent&)
     hover.setTarget (false);
 }
 
-void NameField::editorShown (juce::TextEditor* editor)
+void NameField::enablementChanged()
+{
+    juce::Label::enablementChanged();
+
+    if (! isEnabled())
+        hover.setTarget (false);
+}
+
+void NameField::editorShown (juce::TextEditor* textEditor)
 {
     savedText = getText();
 
@@ -67,20 +76,20 @@ void NameField::editorShown (juce::TextEditor* editor)
     if (hover.onChange)
         hover.onChange();
 
-    if (editor != nullptr)
+    if (textEditor != nullptr)
     {
-        editor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (maxNameLength, allowedCharacters()), true);
+        textEditor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (maxNameLength, allowedCharacters()), true);
 
-        editor->setColour (juce::TextEditor::backgroundColourId, corla::Palette::surface);
-        editor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-        editor->setColour (juce::CaretComponent::caretColourId, corla::hoverGoal (*this));
+        textEditor->setColour (juce::TextEditor::backgroundColourId, corla::Palette::surface);
+        textEditor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+        textEditor->setColour (juce::CaretComponent::caretColourId, corla::hoverGoal (*this));
 
-        editor->setIndents (8, 0);
-        editor->setJustification (juce::Justification::centredLeft);
+        textEditor->setIndents (8, 0);
+        textEditor->setJustification (juce::Justification::centredLeft);
 
-        editor->applyFontToAllText (getFont(), true);
-        editor->applyColourToAllText (editor->findColour (juce::TextEditor::textColourId), true);
-        editor->selectAll();
+        textEditor->applyFontToAllText (getFont(), true);
+        textEditor->applyColourToAllText (textEditor->findColour (juce::TextEditor::textColourId), true);
+        textEditor->selectAll();
     }
 
     if (onEditingChanged)

@@ -34,6 +34,7 @@ public:
     void paint (juce::Graphics&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+    void enablementChanged() override;
 
 protected:
     void editorShown (juce::TextEditor*) override;

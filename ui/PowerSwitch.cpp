@@ -35,10 +35,20 @@ void PowerSwitch::paint (juce::Graphics& g)
 
 void PowerSwitch::mouseDown (const juce::MouseEvent&)
 {
+    // The framework delivers clicks to disabled components too.
+    if (! isEnabled())
+        return;
+
     // The state changes only when the parameter reports back.
     attachment.setValueAsCompleteGesture (on ? 0.0f : 1.0f);
 }
 
-void PowerSwitch::mouseEnter (const juce::MouseEvent&) { hover.setTarget (true); }
+void PowerSwitch::mouseEnter (const juce::MouseEvent&) { hover.setTarget (isEnabled()); }
 void PowerSwitch::mouseExit (const juce::MouseEvent&)  { hover.setTarget (false); }
+
+void PowerSwitch::enablementChanged()
+{
+    if (! isEnabled())
+        hover.setTarget (false);
+}
 } // namespace ambyui

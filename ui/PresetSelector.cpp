@@ -81,7 +81,7 @@ void PresetSelector::paint (juce::Graphics& g)
 
 void PresetSelector::mouseMove (const juce::MouseEvent& e)
 {
-    const auto hit = slotAt (e.x, e.y);
+    const auto hit = isEnabled() ? slotAt (e.x, e.y) : std::nullopt;
 
     for (int i = 0; i < numSlots; ++i)
         fades[(size_t) i].setTarget (hit == i);
@@ -95,7 +95,8 @@ void PresetSelector::mouseExit (const juce::MouseEvent&)
 
 void PresetSelector::mouseDown (const juce::MouseEvent& e)
 {
-    const auto hit = slotAt (e.x, e.y);
+    // The framework delivers clicks to disabled components too.
+    const auto hit = isEnabled() ? slotAt (e.x, e.y) : std::nullopt;
 
     if (! hit)
         return;
@@ -107,5 +108,12 @@ void PresetSelector::mouseDown (const juce::MouseEvent& e)
         attachment.setValueAsCompleteGesture ((float) k);
     else if (onReselect)
         onReselect();
+}
+
+void PresetSelector::enablementChanged()
+{
+    if (! isEnabled())
+        for (auto& fade : fades)
+            fade.setTarget (false);
 }
 } // namespace ambyui

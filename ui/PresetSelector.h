@@ -39,6 +39,7 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void enablementChanged() override;
 
 private:
     juce::ParameterAttachment attachment;

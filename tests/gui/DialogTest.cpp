@@ -5,7 +5,7 @@
 #include "ui/Colours.h"
 #include "ui/Dialog.h"
 #include "ui/LookAndFeel.h"
-#include "tests/gui/LookProbe.h"
+#include "tests/gui/WidgetHarness.h"
 
 #include <gmock/gmock.h>
 
@@ -320,4 +320,44 @@ TEST_F (DialogFixture, TakesEveryClickOverThePanel)
     dialog.close();
     EXPECT_EQ (parent.getComponentAt (juce::Point<int> (50, 25)), &behind);
     parent.removeChildComponent (&behind);
+}
+
+TEST (DialogStart, CreatedHiddenSoThePanelBehindTakesClicks)
+{
+    ambyui::LookAndFeel lookAndFeel;
+    juce::Component panel;
+    panel.setLookAndFeel (&lookAndFeel);
+    panel.setSize (400, 300);
+    int clicks = 0;
+    juce::TextButton behind ("BEHIND");
+    behind.onClick = [&clicks] { ++clicks; };
+    panel.addAndMakeVisible (behind);
+    behind.setBounds (10, 10, 100, 30);
+
+    ambyui::Dialog dialog;
+    EXPECT_FALSE (dialog.isVisible()) << "the owner adds it as a hidden child and opens it when needed";
+    EXPECT_FALSE (dialog.progressMode);
+    EXPECT_EQ (dialog.hovered, -1);
+    EXPECT_EQ (dialog.cancelButton.getButtonText(), "CANCEL");
+    EXPECT_FALSE (dialog.confirmButton.isVisible());
+
+    panel.addChildComponent (dialog);
+    dialog.setBounds (panel.getLocalBounds());
+
+    {
+        widgettest::OnScreen screen (panel);
+        EXPECT_FALSE (dialog.isShowing());
+        screen.click ({ 50, 25 });
+        EXPECT_EQ (clicks, 1);
+
+        dialog.showMessage ("NOTE", "Busy.");
+        EXPECT_TRUE (dialog.isShowing());
+        screen.click ({ 50, 25 });
+        EXPECT_EQ (clicks, 1) << "the open dialog takes the click";
+
+        dialog.close();
+        screen.click ({ 50, 25 });
+        EXPECT_EQ (clicks, 2);
+    }
+    panel.setLookAndFeel (nullptr);
 }

@@ -155,6 +155,8 @@ TEST_F (KnobFixture, DisabledKnobIgnoresDragsAndDoubleClicks)
     backdrop.setEnabled (true);
     screen.doubleClick (knobCentre);
     EXPECT_FLOAT_EQ (host.get (ambyc::gain), 0.5f);
+    screen.wheel (knobCentre, 0.5f);
+    EXPECT_GT (host.get (ambyc::gain), 0.5f) << "the wheel reaches an enabled knob";
 }
 
 TEST_F (KnobFixture, TypedValuesAreReadAndLimited)

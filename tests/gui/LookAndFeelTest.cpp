@@ -7,7 +7,7 @@
 #include "corla/Palette.h"
 #include "ui/Colours.h"
 #include "ui/LookAndFeel.h"
-#include "tests/gui/LookProbe.h"
+#include "tests/gui/WidgetHarness.h"
 
 #include <gmock/gmock.h>
 
@@ -142,6 +142,131 @@ TEST (LookAndFeel, ComboTextPositionUsesTheVirtualFont)
     plugin.positionComboBoxText (box, label);
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (8, 0, 120 - 24 - 8, 24));
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 14.4f);
+}
+
+namespace
+{
+constexpr float zoom = 8.0f;   // fine enough to tell 14.4-point text from 15-point text
+const juce::String inkText ("HIH");
+
+/** A look and feel derived from corla's with its own combo size: combo text must follow it. */
+struct LargeComboLook : corla::LookAndFeel
+{
+    juce::Font getComboBoxFont (juce::ComboBox&) override { return corla::Fonts::regular (20.0f); }
+};
+
+/** The drawn height of inkText in a font, in rows at zoom. */
+int referenceRows (const juce::Font& font)
+{
+    auto image = canvas (juce::roundToInt (200 * zoom), juce::roundToInt (40 * zoom), Palette::surface);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (zoom));
+    g.setColour (Palette::text);
+    g.setFont (font);
+    g.drawText (inkText, juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 40.0f), juce::Justification::centredLeft, false);
+    return inkRows (image, image.getBounds());
+}
+} // namespace
+
+TEST (LookAndFeel, ComboTextIsDrawnInTheComboFontOfTheLookAndFeelInUse)
+{
+    corla::LookAndFeel reusable;
+    ambyui::LookAndFeel plugin;
+    LargeComboLook derived;
+    const auto otherLabels = referenceRows (corla::Fonts::regular (15.0f));
+
+    struct Case { const char* what; juce::LookAndFeel& lookAndFeel; float height; };
+    const Case cases[] = {
+        { "corla", reusable, 12.0f },
+        { "ambyui", plugin, 14.4f },
+        { "derived from corla", derived, 20.0f },
+    };
+
+    for (const auto& c : cases)
+        for (const bool selected : { true, false })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (selected ? ", item selected" : ", nothing selected"));
+            const auto expected = referenceRows (corla::Fonts::regular (c.height));
+            ASSERT_GT (std::abs (expected - otherLabels), 2) << "the measure must tell the sizes apart";
+
+            juce::ComboBox box;
+            box.setLookAndFeel (&c.lookAndFeel);
+            box.setSize (200, 28);
+            box.addItem (inkText, 1);
+            if (selected)
+                box.setSelectedId (1, juce::dontSendNotification);
+            else
+                box.setTextWhenNothingSelected (inkText);
+
+            // The text lies right of the 8-pixel indent and left of the arrow's square.
+            const auto textArea = (juce::Rectangle<float> (8.0f, 0.0f, 200.0f - 28.0f - 8.0f, 28.0f) * zoom).toNearestInt();
+            const auto image = snapshot (box, zoom);
+            EXPECT_NEAR (inkRows (image, textArea), expected, 1);
+            saveArtefact (image, juce::String ("combo-") + juce::String (c.height) + (selected ? "" : "-empty"));
+            box.setLookAndFeel (nullptr);
+        }
+}
+
+TEST (LookAndFeel, ComboPopupItemsKeepTheMenuFont)
+{
+    ambyui::LookAndFeel plugin;
+    juce::ComboBox box;
+    box.setLookAndFeel (&plugin);
+    box.setSize (200, 28);
+    box.setJustificationType (juce::Justification::centred);   // as the system page styles its menus
+    box.addItem (inkText, 1);
+    box.addItem ("Other", 2);
+    box.setSelectedId (2, juce::dontSendNotification);   // the ticked item is the second
+
+    {
+        widgettest::OnScreen screen (box);
+        box.showPopup();
+
+        juce::Component* menu = nullptr;
+        ASSERT_TRUE (widgettest::pumpUntil ([&menu]
+        {
+            menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+            return menu != nullptr && menu->isShowing();
+        }));
+        EXPECT_TRUE (box.isPopupActive());
+
+        auto* first = menu->getNumChildComponents() > 0 ? menu->getChildComponent (0) : nullptr;
+        ASSERT_NE (first, nullptr);
+        EXPECT_EQ (first->getHeight(), 28) << "items are as high as the combo's text";
+
+        const auto item = snapshot (*first, zoom);
+        saveArtefact (item, "combo-popup-item");
+        EXPECT_NEAR (inkRows (item, item.getBounds()), referenceRows (plugin.getPopupMenuFont()), 1);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        widgettest::pumpUntil ([&box] { return ! box.isPopupActive(); });
+    }
+    box.setLookAndFeel (nullptr);
+}
+
+TEST (LookAndFeel, ComboLightsUnderThePointerOnlyWhileEnabled)
+{
+    corla::LookAndFeel lf;
+    juce::Component group;                     // as a section holds its menu
+    group.setLookAndFeel (&lf);
+    group.setSize (220, 48);
+    juce::ComboBox box;
+    group.addAndMakeVisible (box);
+    box.setBounds (10, 10, 200, 28);
+
+    {
+        widgettest::OnScreen screen (group);
+        for (const bool enabled : { true, false, true })
+        {
+            SCOPED_TRACE (enabled ? "enabled" : "group disabled");
+            group.setEnabled (enabled);
+            screen.move ({ 215, 45 });
+            screen.warpPointer ({ 60, 24 });   // the box asks where the pointer really is
+            screen.move ({ 60, 24 });
+            EXPECT_TRUE (pixelIs (snapshot (box), 40, 14, enabled ? Palette::surface.brighter (0.2f) : Palette::surface, 0));
+        }
+    }
+    group.setLookAndFeel (nullptr);
 }
 
 TEST (LookAndFeel, AccentHueComesFromSourceOrFixedFallback)

@@ -5,6 +5,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace lookprobe
 {
 /** True when every channel of a and b differs by at most tolerance. */
@@ -106,6 +109,32 @@ inline int countNear (const juce::Image& image, juce::Rectangle<int> region, juc
             if (near (image.getPixelAt (x, y), colour, tolerance))
                 ++n;
     return n;
+}
+
+/** How many pixel rows of region hold ink: rows whose brightest channel comes at least half way
+    from the dimmest row's level to the brightest row's. For a line of text over a plain ground
+    this is the drawn height of its glyphs. */
+inline int inkRows (const juce::Image& image, juce::Rectangle<int> region)
+{
+    region = region.getIntersection (image.getBounds());
+    std::vector<int> rowLevels;
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+    {
+        int level = 0;
+        for (int x = region.getX(); x < region.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            level = juce::jmax (level, (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue());
+        }
+        rowLevels.push_back (level);
+    }
+
+    if (rowLevels.empty())
+        return 0;
+
+    const auto [lo, hi] = std::minmax_element (rowLevels.begin(), rowLevels.end());
+    const auto threshold = *lo + (*hi - *lo) / 2;
+    return (int) std::count_if (rowLevels.begin(), rowLevels.end(), [threshold] (int l) { return l > threshold; });
 }
 
 /** The brightest pixel of region (by the sum of its colour channels). */

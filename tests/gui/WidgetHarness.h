@@ -99,6 +99,27 @@ public:
         release (p);
     }
 
+    /** Press at from, drag to to and let go there (a click when they are the same); never the
+        second half of a double click. */
+    void pressDragRelease (juce::Point<int> from, juce::Point<int> to)
+    {
+        time += 1000;
+        move (from);
+        press (from);
+        drag (to);
+        release (to);
+    }
+
+    /** One step of the mouse wheel at p; positive deltaY turns it up. */
+    void wheel (juce::Point<int> p, float deltaY)
+    {
+        auto* peer = comp.getPeer();
+        ASSERT_NE (peer, nullptr);
+        time += 20;
+        const juce::MouseWheelDetails details { 0.0f, deltaY, false, false, false };
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), time, details);
+    }
+
     /** Moves the real pointer too, for code that asks where the mouse is rather than being told. */
     void warpPointer (juce::Point<int> p)
     {
