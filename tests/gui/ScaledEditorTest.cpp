@@ -300,7 +300,7 @@ TEST (AmbyControlEditor, WindowAtHundredAndHundredFiftyPercent)
 
         // The scope switch widens the window at the same zoom and tells the audio thread.
         editor.setSize (1650, 1020);
-        editor.panel.setScopesShown (true);
+        editor.panel.scopeButton.onClick();
         EXPECT_EQ (editor.getWidth(), 2265);
         EXPECT_TRUE (processor.scopeEnabled.load());
         saveArtefact (snapshot (editor), "window-150-wide");
