@@ -323,6 +323,16 @@ private:
     float plainOf (int slot) const;
     void submit (Builder build, thr::ThrLink::ReplyHandler onReply, uint64_t key);
 
+    /** The request a worker waits for in call(): the destructor ends the wait at once. */
+    struct CallBox
+    {
+        std::mutex lock;
+        bool replied = false;
+        thr::ThrLink::Reply reply;   // lock
+        juce::WaitableEvent done;
+    };
+    std::shared_ptr<CallBox> callInFlight;   // lock
+
     std::thread worker;
     std::unique_ptr<thr::ThrLink> link;   // last: its thread calls into everything above
 
