@@ -6,9 +6,9 @@
 // Input: byte 0 sets the smallest length that starts a split answer; then one step after another,
 // each a command byte and its arguments (missing bytes read as 0).
 #include "thr/AnswerMatcher.h"
+#include "thr/Answers.h"
 #include "thr/Requests.h"
 
-#include <cstring>
 
 namespace
 {

@@ -181,7 +181,8 @@ public:
     bool startOperation (std::function<juce::Result()> work, Completion afterWork, Completion onDone,
                          juce::String const& label);
 
-    /** One synchronous request with a 5 s limit (worker thread only). */
+    /** One synchronous request with a 5 s limit (worker thread only); it ends at once, not
+        connected, when the engine closes. */
     thr::ThrLink::Reply call (Builder build, thr::ThrLink::Expect expect);
 
     /** The failure text of a reply. */
