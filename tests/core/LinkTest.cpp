@@ -207,15 +207,20 @@ TEST_F (LinkTest, SameKeyRequestsWhileOneRunsRunOnlyTheLast)
 
 TEST_F (LinkTest, RequestsWhileNotConnectedFailOnTheNextTurn)
 {
+    // The first attempt to connect waits for an answer to the activation while the requests are
+    // submitted; then the amplifier goes, and the answer with it.
     SimLink s (lock.name, false);
-    s.amp->unplug();
+    s.amp->addFault ({ FaultAction::Hold, Req::Activate, 0, 0 });
     s.link->startThread();
-    ASSERT_TRUE (s.waitState (State::Connecting));
+    ASSERT_TRUE (waitFor ([&] { return s.amp->held() == 1; }));
+    ASSERT_EQ (s.link->state.load(), State::Connecting);
 
     const uint64_t key = 1ull << 32;
     s.link->submit ({ askGain, Expect::Word, s.tally.handler (1, s.link.get()), key });
     s.link->submit ({ askGain, Expect::Word, s.tally.handler (2, s.link.get()), key });
     s.link->submit ({ askGain, Expect::Word, s.tally.handler (3, s.link.get()), 0 });
+    s.amp->unplug();
+    s.amp->clearFaults();
 
     ASSERT_TRUE (s.tally.waitReplied (3));
     ASSERT_TRUE (s.tally.waitReplied (2));

@@ -336,7 +336,7 @@ TEST_F (BackupRestore, EveryCheckOfTheFileComesBeforeTheAmp)
 
 TEST_F (BackupRestore, RestoreWhenTheAmpFails)
 {
-    auto& t = connected (250);
+    auto& t = connected();
     const auto file = temp.file ("good.thrl6a");
     ASSERT_TRUE (thr::writeBackupFile (file, fixturePresets()).wasOk());
 
@@ -389,7 +389,7 @@ TEST_F (BackupRestore, RestoreWhenTheAmpFails)
 
 TEST_F (BackupRestore, BackupWhenTheAmpFailsLeavesTheFileAsItWas)
 {
-    auto& t = connected (250);
+    auto& t = connected();
     const auto file = temp.file ("kept.thrl6a");
     ASSERT_TRUE (file.replaceWithText ("the old backup"));
 
@@ -516,6 +516,9 @@ TEST_F (BackupRestore, CommandsWaitWhileAnOperationSettles)
         sync.saveToAmp (2, "Other", refused.record());
         sync.savePresetFile (temp.file ("e.thrl6p"), "Other", refused.record());
         EXPECT_EQ (sync.openPresetFile (temp.file ("e.thrl6p")).getErrorMessage(), "busy");
+
+        // The selection may still be on its way to the amplifier.
+        ASSERT_TRUE (SyncHarness::waitUntil ([&] { return t.amp->held() == 1; }));
         t.amp->releaseHeld();
     });
     ASSERT_TRUE (triedWhileSettling);

@@ -124,7 +124,7 @@ TEST_F (Operations, StoreFailures)
         { "dump not answered", { Action::Silence, Req::Dump, 0, 0 }, "THR30II did not answer" },
     };
 
-    auto& t = connected ({}, 250);
+    auto& t = connected();
 
     for (auto const& c : cases)
     {
