@@ -39,8 +39,9 @@ public:
         });
     }
 
-    /** The next message from the amplifier, or nothing within timeoutMs. */
-    std::optional<Bytes> next (int timeoutMs = 1000)
+    /** The next message from the amplifier, or nothing within timeoutMs (short only where the
+        point is that nothing comes). */
+    std::optional<Bytes> next (int timeoutMs = patienceMs)
     {
         std::unique_lock<std::mutex> l (m);
         if (! cv.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return ! inbox.empty(); }))
@@ -61,7 +62,7 @@ public:
     }
 
     /** Sends a request and returns the frame that answers it. */
-    std::optional<thr::Frame> ask (std::function<FrameList (int)> const& build, int timeoutMs = 1000)
+    std::optional<thr::Frame> ask (std::function<FrameList (int)> const& build, int timeoutMs = patienceMs)
     {
         if (! send (build))
             return std::nullopt;
