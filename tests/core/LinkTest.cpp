@@ -588,13 +588,19 @@ TEST_F (LinkTest, ReplugWithAPortThatCannotTellItsDeviceIsGone)
             s.amp->addFault ({ FaultAction::Silence, Req::Activate, 0, 0 });
         s.link->startThread();
         if (c.connected)
+        {
             ASSERT_TRUE (s.waitState (State::Connected));
+        }
         else
+        {
             ASSERT_TRUE (waitFor ([&] { return s.countReceived (Req::Activate) >= 1; }));
+        }
 
         s.amp->unplug();
         if (c.noticedUnplugged)
+        {
             ASSERT_TRUE (waitFor ([&] { return s.log().contains ("connect failed: USB port not listed"); })) << s.log();
+        }
         s.amp->replug();
         s.amp->clearFaults();
 

@@ -50,9 +50,13 @@ struct Closing : OperationFixture
         auto* sync = &t.sync();
         auto* amp = t.amp;
         if (step.request)
+        {
             ASSERT_TRUE (SyncHarness::pumpUntil ([amp] { return amp->held() > 0; }));
+        }
         else
+        {
             ASSERT_TRUE (SyncHarness::waitUntil ([sync] { const std::lock_guard<std::mutex> g (sync->lock); return sync->finished.has_value(); }));
+        }
 
         // The held answer never comes: closing must not wait for it, nor for the 5 s limit of
         // one request.
