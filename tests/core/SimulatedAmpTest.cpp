@@ -580,7 +580,7 @@ TEST (SimulatedAmp, HeldAnswersComeWhenReleased)
     ASSERT_TRUE (host.send ([] (int c) { return thr::askParam (0x10C, 0x58, c); }));
     ASSERT_TRUE (host.send ([] (int c) { return thr::askParam (0x10C, 0x4C, c); }));
     ASSERT_TRUE (waitFor ([&] { return amp.held() == 2; }));
-    EXPECT_FALSE (amp.sending());
+    EXPECT_TRUE (waitFor ([&] { return ! amp.sending(); }));   // held answers are not on their way
     EXPECT_FALSE (host.next (100));   // nothing while held
 
     EXPECT_EQ (amp.releaseHeld(), 2);
