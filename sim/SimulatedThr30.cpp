@@ -31,7 +31,14 @@ double SimulatedThr30::nowMs() const
 bool SimulatedThr30::isPresent()
 {
     const std::lock_guard<std::mutex> g (lock);
+    ++presenceAsked;
     return present;
+}
+
+int SimulatedThr30::presenceChecks() const
+{
+    const std::lock_guard<std::mutex> g (lock);
+    return presenceAsked;
 }
 
 bool SimulatedThr30::open (MessageHandler onMessage)
@@ -63,8 +70,10 @@ bool SimulatedThr30::isOpen() const
 bool SimulatedThr30::send (std::vector<uint8_t> const& message)
 {
     const std::lock_guard<std::mutex> g (lock);
-    if (! present || ! opened || sendsFail || message.empty())
+    if (sendsFail || message.empty())
         return false;
+    if (! present || ! opened)
+        return staleSendsSucceed;   // either way the message goes nowhere
 
     wire.push_back ({ nowMs(), false, message });
 
@@ -164,7 +173,12 @@ void SimulatedThr30::complete (Request request, Bytes const& head, Bytes const& 
             case FaultAction::Ready:   schedule ({ Form::Frame, Thr30State::readyReport() }, latencyMs); return;
             case FaultAction::Refuse:  schedule ({ Form::Frame, Thr30State::refusal() }, latencyMs); return;
             case FaultAction::Delay:
-            case FaultAction::Garble:  break;
+            case FaultAction::Hold:
+            case FaultAction::Garble:
+            case FaultAction::Short:
+            case FaultAction::DropPart:
+            case FaultAction::RepeatPart:
+            case FaultAction::SwapParts: break;
         }
     }
 
@@ -175,11 +189,18 @@ void SimulatedThr30::complete (Request request, Bytes const& head, Bytes const& 
             answer->bytes.resize (answer->bytes.size() - 4);
             appendU32 (answer->bytes, hit->word);
         }
-        schedule (*answer, latencyMs + (hit ? hit->delayMs : 0));
+        if (hit && hit->action == FaultAction::Short)
+            answer = Thr30State::Message { Form::Frame, Thr30State::ack() };
+        if (hit && hit->action == FaultAction::Hold)
+        {
+            heldBack.emplace_back (std::move (*answer), std::nullopt);
+            return;
+        }
+        schedule (*answer, latencyMs + (hit ? hit->delayMs : 0), hit);
     }
 }
 
-void SimulatedThr30::schedule (Thr30State::Message const& message, int delayMs)
+void SimulatedThr30::schedule (Thr30State::Message const& message, int delayMs, std::optional<Fault> const& partFault)
 {
     const auto due = Clock::now() + std::chrono::milliseconds (delayMs);
     auto enqueue = [&] (Bytes bytes) {
@@ -201,14 +222,36 @@ void SimulatedThr30::schedule (Thr30State::Message const& message, int delayMs)
 
         case Form::Data:
         {
+            FrameList frames;
             int part = 0;
             for (size_t at = 0; at < message.bytes.size(); at += Thr30State::dumpChunkBytes, ++part)
             {
                 const auto end = std::min (message.bytes.size(), at + Thr30State::dumpChunkBytes);
-                enqueue (sysex (1, outCounter, Bytes (message.bytes.begin() + (std::ptrdiff_t) at,
-                                                      message.bytes.begin() + (std::ptrdiff_t) end), part));
+                frames.push_back (sysex (1, outCounter, Bytes (message.bytes.begin() + (std::ptrdiff_t) at,
+                                                               message.bytes.begin() + (std::ptrdiff_t) end), part));
             }
             outCounter = (outCounter + 1) % 128;
+
+            // A damaged sequence: one part lost, sent twice, or swapped with the next.
+            if (partFault && partFault->part >= 0 && partFault->part < (int) frames.size())
+            {
+                const auto at = frames.begin() + partFault->part;
+                switch (partFault->action)
+                {
+                    case FaultAction::DropPart:   frames.erase (at); break;
+                    case FaultAction::RepeatPart: { const auto copy = *at; frames.insert (at, copy); break; }
+                    case FaultAction::SwapParts:  if (at + 1 != frames.end()) std::iter_swap (at, at + 1); break;
+                    case FaultAction::Silence:
+                    case FaultAction::Ready:
+                    case FaultAction::Refuse:
+                    case FaultAction::Delay:
+                    case FaultAction::Hold:
+                    case FaultAction::Garble:
+                    case FaultAction::Short:      break;
+                }
+            }
+            for (auto& f : frames)
+                enqueue (std::move (f));
             break;
         }
     }
@@ -238,6 +281,7 @@ void SimulatedThr30::deliverLoop()
 
         auto message = std::move (outbox.front().bytes);
         outbox.pop_front();
+        delivering = true;
         l.unlock();
 
         {
@@ -254,6 +298,7 @@ void SimulatedThr30::deliverLoop()
         }
 
         l.lock();
+        delivering = false;
     }
 }
 
@@ -311,6 +356,7 @@ void SimulatedThr30::unplug()
     pendingTwo.reset();
     pendingUpload.reset();
     outbox.clear();
+    heldBack.clear();
     amp.unplugged();
 }
 
@@ -333,6 +379,28 @@ void SimulatedThr30::clearFaults()
     rules.clear();
 }
 
+int SimulatedThr30::releaseHeld()
+{
+    const std::lock_guard<std::mutex> g (lock);
+    const auto answers = std::move (heldBack);
+    heldBack.clear();
+    for (auto const& [message, fault] : answers)
+        schedule (message, 0, fault);
+    return (int) answers.size();
+}
+
+int SimulatedThr30::held() const
+{
+    const std::lock_guard<std::mutex> g (lock);
+    return (int) heldBack.size();
+}
+
+bool SimulatedThr30::sending() const
+{
+    const std::lock_guard<std::mutex> g (lock);
+    return delivering || ! outbox.empty();
+}
+
 void SimulatedThr30::setLatency (int ms)
 {
     const std::lock_guard<std::mutex> g (lock);
@@ -343,6 +411,12 @@ void SimulatedThr30::setSendsFail (bool fail)
 {
     const std::lock_guard<std::mutex> g (lock);
     sendsFail = fail;
+}
+
+void SimulatedThr30::setStaleSendsSucceed (bool succeed)
+{
+    const std::lock_guard<std::mutex> g (lock);
+    staleSendsSucceed = succeed;
 }
 
 std::vector<SimulatedThr30::WireEntry> SimulatedThr30::wireLog() const

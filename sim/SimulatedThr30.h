@@ -54,6 +54,8 @@ public:
     void unplug();
     void replug();
     bool isOpen() const;
+    /** How often the host asked whether the amplifier is listed. */
+    int presenceChecks() const;
 
     //==============================================================================
     // Faults
@@ -64,7 +66,14 @@ public:
         Ready,     // the request is dropped with a "ready" report instead of the answer
         Refuse,    // the request is refused
         Delay,     // the request is carried out, its answer comes delayMs later
+        Hold,      // the request is carried out, its answer waits until releaseHeld()
         Garble,    // the request is carried out, its answer's last word replaced with word
+        Short,     // the request is carried out and answered with an acknowledgement [1, 4, 0]
+                   // instead of its own answer (say, where a settings dump belongs)
+        DropPart,  // the request is carried out; of its answer split over frames (a settings
+                   // dump), the frame with the given part is not sent
+        RepeatPart,// ... the frame with the given part is sent twice in a row
+        SwapParts, // ... the frames with the given part and the next one are sent in swapped order
     };
 
     struct Fault
@@ -74,14 +83,24 @@ public:
         int nth = 0;                      // hits only the n-th such request from now on; 0 = all
         int delayMs = 0;                  // for Delay
         uint32_t word = 0;                // for Garble: say, a float that is not a number
+        int part = 0;                     // for DropPart, RepeatPart and SwapParts
     };
 
     void addFault (Fault fault);
     void clearFaults();
+    /** Sends the answers that Hold faults keep back, now; returns how many there were. */
+    int releaseHeld();
+    /** How many answers Hold faults keep back now. */
+    int held() const;
+    /** Whether messages are on their way to the host (held answers not counted). */
+    bool sending() const;
     /** Time between a request and its answer. */
     void setLatency (int ms);
     /** Makes every send fail (as a cable that went bad without the port disappearing). */
     void setSendsFail (bool fail);
+    /** Makes sends on a session that unplugging ended (or while unplugged) report success and go
+        nowhere, as a platform MIDI output does that cannot tell that its device has gone. */
+    void setStaleSendsSucceed (bool succeed);
 
     //==============================================================================
     // Logs
@@ -139,7 +158,8 @@ private:
 
     void receive (Frame const& frame);                                        // lock held
     void complete (Request request, Bytes const& head, Bytes const& data, int counter);   // lock held
-    void schedule (Thr30State::Message const& message, int delayMs);         // lock held; delay from now
+    void schedule (Thr30State::Message const& message, int delayMs,
+                   std::optional<Fault> const& partFault = std::nullopt);    // lock held; delay from now
     void report (Bytes const& payload);                                      // lock held
     double nowMs() const;
     void deliverLoop();
@@ -149,13 +169,16 @@ private:
     mutable std::mutex lock;          // everything below except the handler
     std::condition_variable wake;
     Thr30State amp;
-    bool present = true, opened = false, sendsFail = false, quit = false;
+    bool present = true, opened = false, sendsFail = false, staleSendsSucceed = false, quit = false;
     int latencyMs = 0;
     int outCounter = 0;
+    int presenceAsked = 0;
     std::optional<PendingTwoFrames> pendingTwo;
     std::optional<PendingUpload> pendingUpload;
     std::vector<Rule> rules;
     std::deque<Outgoing> outbox;      // in order of due time
+    std::vector<std::pair<Thr30State::Message, std::optional<Fault>>> heldBack;
+    bool delivering = false;          // a message taken from the outbox is being handed over
     std::vector<WireEntry> wire;
     std::vector<Received> requests;
 

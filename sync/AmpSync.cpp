@@ -63,7 +63,14 @@ AmpSync::~AmpSync()
     closing = true;
     stopTimer();
 
-    // The worker's requests end soon: call() refuses new ones from now on.
+    // The worker's requests end at once: call() refuses new ones from now on, and the one it waits
+    // for does not hold up a host that closes the project (an amplifier may take its whole answer
+    // time, or the request may wait behind others).
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (callInFlight != nullptr)
+            callInFlight->done.signal();
+    }
     if (worker.joinable())
         worker.join();
 

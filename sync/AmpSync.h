@@ -181,7 +181,8 @@ public:
     bool startOperation (std::function<juce::Result()> work, Completion afterWork, Completion onDone,
                          juce::String const& label);
 
-    /** One synchronous request with a 5 s limit (worker thread only). */
+    /** One synchronous request with a 5 s limit (worker thread only); it ends at once, not
+        connected, when the engine closes. */
     thr::ThrLink::Reply call (Builder build, thr::ThrLink::Expect expect);
 
     /** The failure text of a reply. */
@@ -322,6 +323,16 @@ private:
     void countAnswer (std::shared_ptr<ReadJob> const& job, thr::ThrLink::Status status);
     float plainOf (int slot) const;
     void submit (Builder build, thr::ThrLink::ReplyHandler onReply, uint64_t key);
+
+    /** The request a worker waits for in call(): the destructor ends the wait at once. */
+    struct CallBox
+    {
+        std::mutex lock;
+        bool replied = false;
+        thr::ThrLink::Reply reply;   // lock
+        juce::WaitableEvent done;
+    };
+    std::shared_ptr<CallBox> callInFlight;   // lock
 
     std::thread worker;
     std::unique_ptr<thr::ThrLink> link;   // last: its thread calls into everything above

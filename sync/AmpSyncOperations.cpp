@@ -72,21 +72,37 @@ bool AmpSync::startOperation (std::function<juce::Result()> work, Completion aft
 
 Reply AmpSync::call (Builder build, Expect expect)
 {
+    auto box = std::make_shared<CallBox>();
+    {
+        // Published before closing is looked at: the destructor either finds the box and ends
+        // the wait, or this call sees closing and does not start.
+        const std::lock_guard<std::mutex> guard (lock);
+        callInFlight = box;
+    }
     if (closing)
         return {};
 
-    struct Box
+    link->submit ({ std::move (build), expect,
+                    [box] (Reply const& r)
+                    {
+                        {
+                            const std::lock_guard<std::mutex> g (box->lock);
+                            box->reply = r;
+                            box->replied = true;
+                        }
+                        box->done.signal();
+                    },
+                    0 });
+
+    box->done.wait (5000);
     {
-        Reply reply;
-        juce::WaitableEvent done;
-    };
-    auto box = std::make_shared<Box>();
+        const std::lock_guard<std::mutex> guard (lock);
+        callInFlight.reset();
+    }
 
-    link->submit ({ std::move (build), expect, [box] (Reply const& r) { box->reply = r; box->done.signal(); }, 0 });
-
-    if (box->done.wait (5000))
-        return box->reply;
-    return {};
+    // No reply within the limit, or the engine is closing: not connected.
+    const std::lock_guard<std::mutex> g (box->lock);
+    return box->replied ? box->reply : Reply {};
 }
 
 juce::Result AmpSync::failure (juce::String const& what, Reply const& reply)

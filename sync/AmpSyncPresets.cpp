@@ -120,8 +120,9 @@ void AmpSync::saveToAmp (int index, juce::String const& name, Completion onDone)
 //==============================================================================
 juce::Result AmpSync::uploadCurrent (int preset, juce::String const& name)
 {
+    // An answer that came damaged (a part missing, repeated or out of order) carries no bytes.
     const auto dumped = call ([] (int c) { return thr::dumpRequest (c); }, Expect::Data);
-    if (dumped.status != Status::Ok)
+    if (dumped.status != Status::Ok || dumped.bytes.empty())
         return failure ("settings dump", dumped);
 
     std::vector<thr::DumpRecord> records;

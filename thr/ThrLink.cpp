@@ -1,5 +1,6 @@
 #include "thr/ThrLink.h"
 
+#include "thr/AnswerMatcher.h"
 #include "thr/Answers.h"
 #include "thr/Requests.h"
 #include "thr/UsbPort.h"
@@ -59,7 +60,8 @@ struct Claims
 ThrLink::ThrLink (Listener& l, std::unique_ptr<ThrPort> p)
     : juce::Thread ("Amby Control link"),
       listener (l),
-      port (p != nullptr ? std::move (p) : std::make_unique<UsbPort>())
+      port (p != nullptr ? std::move (p) : std::make_unique<UsbPort>()),
+      matcher (std::make_unique<AnswerMatcher>())
 {
 }
 
@@ -72,11 +74,7 @@ ThrLink::~ThrLink()
 
     // If the thread had to be killed its exit path did not close the port; close it before the
     // members the incoming-message handler uses are destroyed.
-    if (portOpen)
-    {
-        port->close();
-        portOpen = false;
-    }
+    closePort();
 
     // Requests submitted to a link whose thread never ran (or after it ended) still get their
     // one reply.
@@ -87,6 +85,7 @@ ThrLink::~ThrLink()
 
 void ThrLink::submit (Request request)
 {
+    ++pending;
     {
         const std::lock_guard<std::mutex> g (queueLock);
         auto entry = request.key == 0 ? queue.end()
@@ -120,7 +119,10 @@ void ThrLink::run()
             frames.swap (incoming);
         }
         for (auto const& f : frames)
+        {
             listener.ampFrame (f);
+            --pending;
+        }
 
         if (state.load() != State::Connected)
         {
@@ -170,10 +172,8 @@ void ThrLink::run()
         const auto result = exchange (next->build, next->expect);
 
         for (auto const& handler : next->superseded)
-            if (handler)
-                handler (Reply { Status::Superseded, {}, {} });
-        if (next->onReply)
-            next->onReply (result);
+            reply (handler, Reply { Status::Superseded, {}, {} });
+        reply (next->onReply, result);
 
         if ((result.status == Status::NoAnswer || result.status == Status::NotConnected) && ! nothingSent)
         {
@@ -260,11 +260,9 @@ bool ThrLink::tryConnect()
     if (reason.isEmpty())
     {
         const auto activation = exchange ([] (int c) { return activate (activationCode, c); }, Expect::Word);
-        bool sendFailed = activation.status == Status::NotConnected;
         if (activation.status == Status::Ok)
         {
             const auto version = exchange ([] (int c) { return askFirmware (c); }, Expect::Word);
-            sendFailed = version.status == Status::NotConnected;
             const auto word = version.status == Status::Ok ? answerWord (version.frame) : std::nullopt;
             if (word)
             {
@@ -281,13 +279,10 @@ bool ThrLink::tryConnect()
             reason = "activation not answered";
         }
 
-        // A send that failed means the port is gone: the next attempt looks for it and opens it
-        // again. An amplifier that merely did not answer keeps its open port.
-        if (sendFailed && ! threadShouldExit())
-        {
-            port->close();
-            portOpen = false;
-        }
+        // Every attempt that fails closes the port, so that the next one checks again that the
+        // amplifier is listed and opens it afresh. A port kept open across an unplug and replug
+        // is stale, and off macOS a send to it still reports success: nothing would ever answer.
+        closePort();
     }
 
     if (reason != lastFailure)
@@ -314,9 +309,7 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
 
     {
         const std::lock_guard<std::mutex> g (queueLock);
-        resetAwaited();
-        waiting = true;
-        expect = kind;
+        awaitAnswer (kind);
     }
     answerEvent.reset();
 
@@ -342,21 +335,24 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
 
         {
             std::unique_lock<std::mutex> l (queueLock);
-            if (collected.size() > progress)
+            if (matcher->collectedBytes() > progress)
             {
-                progress = collected.size();
+                progress = matcher->collectedBytes();
                 deadline = nowMs() + answerTimeoutMs;
             }
 
-            if (answered)
+            if (matcher->isAnswered())
             {
-                auto result = std::move (reply);
+                auto result = matcher->takeReply();
                 resetAwaited();
                 l.unlock();
 
                 const auto t = (juce::int64) (nowMs() - sentAt);
                 if (result.status == Status::Refused)
                     note ("NACK after " + juce::String (t) + " ms: " + describe (frames));
+                else if (kind == Expect::Data && result.bytes.empty())
+                    note ("damaged answer (part " + juce::String (result.frame.part) + " out of turn) after "
+                          + juce::String (t) + " ms: " + describe (frames));
                 else if (t >= 100 && kind != Expect::Data)
                     note ("slow answer, " + juce::String (t) + " ms: " + describe (frames));
                 return result;
@@ -385,11 +381,9 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             {
                 // An answer that came at the last moment is taken, not thrown away by a resend.
                 const std::lock_guard<std::mutex> g (queueLock);
-                if (answered)
+                if (matcher->isAnswered())
                     continue;
-                resetAwaited();
-                waiting = true;
-                expect = kind;
+                awaitAnswer (kind);
             }
             graceEnd.reset();
             resent = true;
@@ -406,15 +400,26 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
         if (signalled || forever || nowMs() < deadline)
             continue;   // progress of a Data answer, or a "ready" report after the resend
 
+        std::optional<Reply> cutShort;
         {
             // An answer that came at the last moment is taken, not thrown away.
             const std::lock_guard<std::mutex> g (queueLock);
-            if (answered)
+            if (matcher->isAnswered())
                 continue;
+            // A split answer that began and stopped is damaged, not missing: the amplifier is
+            // there, so the connection stays.
+            cutShort = matcher->cutShort();
             resetAwaited();
         }
 
         const auto t = (juce::int64) (nowMs() - sentAt);
+        if (cutShort)
+        {
+            note ("damaged answer (stopped after part " + juce::String (cutShort->frame.part) + ") after "
+                  + juce::String (t) + " ms: " + describe (frames));
+            return std::move (*cutShort);
+        }
+
         note ("no answer after " + juce::String (t) + " ms: " + describe (frames));
 
         juce::StringArray lines;
@@ -454,81 +459,26 @@ void ThrLink::handleIncoming (const uint8_t* data, size_t size)
     juce::String lateAnswer;
     {
         const std::lock_guard<std::mutex> g (queueLock);
-        const bool open = waiting && ! answered;
+        const bool wasWaiting = matcher->isWaiting();
+        auto outcome = matcher->take (data, size);
 
-        if (open && expect == Expect::Transmitter && transmitterInfo (data, size))
+        switch (outcome.taken)
         {
-            reply = Reply { Status::Ok, {}, Bytes (data, data + size) };
-            answered = true;
-            answerEvent.signal();
-            return;
+            case AnswerMatcher::Taken::Answer:
+            case AnswerMatcher::Taken::Progress: answerEvent.signal(); break;
+            case AnswerMatcher::Taken::Ready:    readySeen = true; answerEvent.signal(); break;
+            case AnswerMatcher::Taken::Other:    break;
         }
 
-        auto frame = parseSysex (data, size);
-        if (! frame)
-            return;
-
-        if (open && expect == Expect::Word && looksLikeAnswer (*frame))
+        if (outcome.passOn)
         {
-            const auto refused = answerWord (*frame) == refusalWord;
-            reply = Reply { refused ? Status::Refused : Status::Ok, *frame, frame->payload };
-            answered = true;
-            answerEvent.signal();
-            return;
+            if (! wasWaiting && looksLikeAnswer (*outcome.passOn) && logFile != juce::File())
+                lateAnswer = "answer with no request waiting (late?): " + hexBytes (data, size);
+
+            incoming.push_back (std::move (*outcome.passOn));
+            ++pending;
+            wakeEvent.signal();
         }
-
-        if (open && expect == Expect::Data)
-        {
-            bool fits = false;
-            if (total == 0)
-            {
-                const auto w1 = wordAt (frame->payload, 1);
-                if (frame->part == 0 && frame->payload.size() > 4 && wordAt (frame->payload, 0) == 1u
-                    && w1 && *w1 >= minDataBytes)
-                {
-                    total = (size_t) *w1 + 8;
-                    nextPart = 1;
-                    fits = true;
-                }
-            }
-            else if (collected.size() < total && frame->part == nextPart)
-            {
-                nextPart = frame->part + 1;
-                fits = true;
-            }
-
-            if (fits)
-            {
-                collected.insert (collected.end(), frame->payload.begin(), frame->payload.end());
-                if (collected.size() >= total)
-                {
-                    reply = Reply { Status::Ok, *frame, collected };
-                    answered = true;
-                }
-                answerEvent.signal();
-                return;
-            }
-
-            if (answerWord (*frame) == refusalWord)
-            {
-                reply = Reply { Status::Refused, *frame, {} };
-                answered = true;
-                answerEvent.signal();
-                return;
-            }
-        }
-
-        if (open && isReadyReport (*frame))
-        {
-            readySeen = true;
-            answerEvent.signal();
-        }
-
-        if (! waiting && looksLikeAnswer (*frame) && logFile != juce::File())
-            lateAnswer = "answer with no request waiting (late?): " + hexBytes (data, size);
-
-        incoming.push_back (std::move (*frame));
-        wakeEvent.signal();
     }
 
     if (lateAnswer.isNotEmpty())
@@ -537,14 +487,11 @@ void ThrLink::handleIncoming (const uint8_t* data, size_t size)
 
 void ThrLink::lose()
 {
-    if (portOpen)
-    {
-        port->close();
-        portOpen = false;
-    }
+    closePort();
     {
         const std::lock_guard<std::mutex> g (queueLock);
         resetAwaited();
+        pending -= (int) incoming.size();
         incoming.clear();
     }
     firmware = 0;
@@ -564,10 +511,24 @@ void ThrLink::failQueued()
     for (auto const& q : failed)
     {
         for (auto const& handler : q.superseded)
-            if (handler)
-                handler (Reply { Status::Superseded, {}, {} });
-        if (q.onReply)
-            q.onReply (Reply { Status::NotConnected, {}, {} });
+            reply (handler, Reply { Status::Superseded, {}, {} });
+        reply (q.onReply, Reply { Status::NotConnected, {}, {} });
+    }
+}
+
+void ThrLink::reply (ReplyHandler const& handler, Reply const& r)
+{
+    if (handler)
+        handler (r);
+    --pending;   // after the handler, so that what it submits is counted first
+}
+
+void ThrLink::closePort()
+{
+    if (portOpen)
+    {
+        port->close();
+        portOpen = false;
     }
 }
 
@@ -579,11 +540,14 @@ void ThrLink::setState (State newState)
 
 void ThrLink::resetAwaited()
 {
-    waiting = answered = readySeen = false;
-    collected.clear();
-    total = 0;
-    nextPart = 0;
-    reply = Reply {};
+    matcher->stop();
+    readySeen = false;
+}
+
+void ThrLink::awaitAnswer (Expect kind)
+{
+    matcher->await (kind);
+    readySeen = false;
 }
 
 //==============================================================================

@@ -19,6 +19,8 @@
 
 namespace thr
 {
+class AnswerMatcher;
+
 class ThrLink : public juce::Thread
 {
 public:
@@ -50,7 +52,9 @@ public:
     {
         Status status = Status::NotConnected;
         Frame frame;    // the accepted frame (for Data the last one); empty when none
-        Bytes bytes;    // Word: the payload; Data: all collected bytes; Transmitter: the raw message
+        Bytes bytes;    // Word: the payload; Data: all collected bytes, none when the answer came
+                        // damaged (a part missing, repeated or out of order, or a short answer);
+                        // Transmitter: the raw message
     };
 
     using ReplyHandler = std::function<void (Reply const&)>;
@@ -87,6 +91,11 @@ public:
     /** Queues a request (any thread). Its handler is called exactly once, on the link thread. */
     void submit (Request request);
 
+    /** Whether every request submitted has had its reply handler called and returned, and every
+        frame from the amplifier has been handed to the listener (any thread): the link has
+        nothing to do until something is submitted or arrives. */
+    bool isIdle() const noexcept { return pending.load() == 0; }
+
     // Settings: change them only before startThread().
     int answerTimeoutMs = 500;        // negative = wait forever
     int readyGraceMs = 100;
@@ -109,11 +118,14 @@ private:
     void handleIncoming (const uint8_t* data, size_t size);
     void lose();
     void failQueued();
+    void reply (ReplyHandler const& handler, Reply const& r);
+    void closePort();
     void setState (State newState);
     bool claim();
     void releaseClaim();
 
     void resetAwaited();   // caller holds queueLock
+    void awaitAnswer (Expect kind);   // caller holds queueLock
     void note (juce::String const& text);
     void remember (const char* direction, const uint8_t* data, size_t size);
     static juce::String describe (FrameList const& frames);
@@ -132,13 +144,10 @@ private:
     std::deque<Frame> incoming;
 
     // The awaited answer, guarded by queueLock.
-    bool waiting = false, answered = false, readySeen = false;
-    Expect expect = Expect::Word;
-    size_t minDataBytes = 256;
-    Bytes collected;
-    size_t total = 0;          // 0 = no total announced yet
-    int nextPart = 0;
-    Reply reply;
+    std::unique_ptr<AnswerMatcher> matcher;
+    bool readySeen = false;
+
+    std::atomic<int> pending { 0 };   // replies not yet given and frames not yet handed over
 
     juce::WaitableEvent wakeEvent, answerEvent;
 

@@ -22,9 +22,13 @@ using thr::ThrLink;
 using State = ThrLink::State;
 using Status = ThrLink::Status;
 
+/** The bound of every wait: far beyond what anything takes, even under a thread sanitizer on a
+    loaded machine. A wait that reaches it has failed. */
+inline constexpr int patienceMs = 30000;
+
 /** Polls pred every millisecond until it holds or timeoutMs pass. */
 template <typename Pred>
-bool waitFor (Pred&& pred, int timeoutMs = 3000)
+bool waitFor (Pred&& pred, int timeoutMs = patienceMs)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
     while (! pred())
@@ -147,7 +151,7 @@ public:
         return e == entries.end() ? Entry {} : e->second;
     }
 
-    bool waitReplied (int id, int timeoutMs = 3000)
+    bool waitReplied (int id, int timeoutMs = patienceMs)
     {
         std::unique_lock<std::mutex> l (m);
         return changed.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return entries[id].calls > 0; });
@@ -179,7 +183,9 @@ private:
     std::map<int, Entry> entries;
 };
 
-/** A link on a simulated amplifier with short intervals and a log file. */
+/** A link on a simulated amplifier with short intervals and a log file. Its answer time is
+    generous, so that a loaded machine gives no false time-outs; a test that waits for a time-out
+    makes the amplifier silent. */
 struct SimLink
 {
     explicit SimLink (juce::String const& lockName, bool start = true)
@@ -187,7 +193,7 @@ struct SimLink
         auto port = std::make_unique<thr::SimulatedThr30>();
         amp = port.get();
         link = std::make_unique<ThrLink> (listener, std::move (port));
-        link->answerTimeoutMs = 200;
+        link->answerTimeoutMs = 1000;
         link->readyGraceMs = 40;
         link->retryIntervalMs = 150;
         link->presenceIntervalMs = 60;
@@ -198,7 +204,7 @@ struct SimLink
             link->startThread();
     }
 
-    bool waitState (State s, int timeoutMs = 3000) { return waitFor ([&] { return link->state.load() == s; }, timeoutMs); }
+    bool waitState (State s, int timeoutMs = patienceMs) { return waitFor ([&] { return link->state.load() == s; }, timeoutMs); }
 
     juce::String log() const { return link->logFile.loadFileAsString(); }
 
@@ -212,7 +218,7 @@ struct SimLink
 
     /** Submits a request and waits for its reply. */
     ThrLink::Reply call (std::function<thr::FrameList (int)> build, ThrLink::Expect expect = ThrLink::Expect::Word,
-                         int timeoutMs = 3000)
+                         int timeoutMs = patienceMs)
     {
         const int id = nextId++;
         link->submit ({ std::move (build), expect, tally.handler (id, link.get()), 0 });

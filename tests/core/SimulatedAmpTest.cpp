@@ -39,8 +39,9 @@ public:
         });
     }
 
-    /** The next message from the amplifier, or nothing within timeoutMs. */
-    std::optional<Bytes> next (int timeoutMs = 1000)
+    /** The next message from the amplifier, or nothing within timeoutMs (short only where the
+        point is that nothing comes). */
+    std::optional<Bytes> next (int timeoutMs = patienceMs)
     {
         std::unique_lock<std::mutex> l (m);
         if (! cv.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return ! inbox.empty(); }))
@@ -61,7 +62,7 @@ public:
     }
 
     /** Sends a request and returns the frame that answers it. */
-    std::optional<thr::Frame> ask (std::function<FrameList (int)> const& build, int timeoutMs = 1000)
+    std::optional<thr::Frame> ask (std::function<FrameList (int)> const& build, int timeoutMs = patienceMs)
     {
         if (! send (build))
             return std::nullopt;
@@ -498,6 +499,100 @@ TEST (SimulatedAmp, Faults)
         host.activate();
         EXPECT_TRUE (host.ask (gain));
     }
+}
+
+TEST (SimulatedAmp, DamagedSplitAnswers)
+{
+    struct Case
+    {
+        const char* what;
+        FaultAction action;
+        int part;
+        std::vector<int> parts;   // the parts of the dump as they arrive
+    };
+    const Case cases[] {
+        { "middle part lost", FaultAction::DropPart, 1, { 0, 2 } },
+        { "middle part twice", FaultAction::RepeatPart, 1, { 0, 1, 1, 2 } },
+        { "last two parts swapped", FaultAction::SwapParts, 1, { 0, 2, 1 } },
+        { "no part after the last to swap with", FaultAction::SwapParts, 2, { 0, 1, 2 } },
+        { "an acknowledgement instead", FaultAction::Short, 0, { 0 } },
+    };
+
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SimulatedThr30 amp;
+        amp.modify ([] (Thr30State& st) { st.presets[0].name = juce::String::repeatedString ("n", 63); });   // three parts
+        Host host (amp);
+        host.activate();
+        amp.addFault ({ c.action, Req::Dump, 1, 0, 0, c.part });
+        ASSERT_TRUE (host.send (askDump));
+
+        std::vector<int> parts;
+        std::vector<thr::Frame> frames;
+        for (size_t i = 0; i < c.parts.size(); ++i)
+        {
+            const auto m = host.next (patienceMs);
+            ASSERT_TRUE (m);
+            frames.push_back (*thr::parseSysex (*m));
+            parts.push_back (frames.back().part);
+        }
+        EXPECT_FALSE (host.next (100));   // and nothing more
+        EXPECT_EQ (parts, c.parts);
+        if (c.action == FaultAction::Short)
+        {
+            EXPECT_EQ (frames[0].payload, Thr30State::ack());
+        }
+    }
+}
+
+TEST (SimulatedAmp, StaleSendsSucceedAndGoNowhere)
+{
+    SimulatedThr30 amp;
+    Host host (amp);
+    host.activate();
+    amp.setStaleSendsSucceed (true);
+
+    amp.unplug();
+    EXPECT_TRUE (host.send ([] (int c) { return thr::askParam (0x10C, 0x58, c); }));
+    amp.replug();
+    EXPECT_TRUE (host.send ([] (int c) { return thr::askParam (0x10C, 0x58, c); }));   // the old session
+    EXPECT_FALSE (host.next (100));
+    EXPECT_TRUE (amp.received().size() == 1);   // only the activation reached the amplifier
+
+    // A failing cable still fails.
+    amp.setSendsFail (true);
+    EXPECT_FALSE (host.send ([] (int c) { return thr::askParam (0x10C, 0x58, c); }));
+    amp.setSendsFail (false);
+
+    ASSERT_TRUE (host.open());
+    host.activate();
+    EXPECT_TRUE (host.ask ([] (int c) { return thr::askParam (0x10C, 0x58, c); }));
+}
+
+TEST (SimulatedAmp, HeldAnswersComeWhenReleased)
+{
+    SimulatedThr30 amp;
+    Host host (amp);
+    host.activate();
+    amp.addFault ({ FaultAction::Hold, Req::AskParam, 0, 0 });
+
+    ASSERT_TRUE (host.send ([] (int c) { return thr::askParam (0x10C, 0x58, c); }));
+    ASSERT_TRUE (host.send ([] (int c) { return thr::askParam (0x10C, 0x4C, c); }));
+    ASSERT_TRUE (waitFor ([&] { return amp.held() == 2; }));
+    EXPECT_TRUE (waitFor ([&] { return ! amp.sending(); }));   // held answers are not on their way
+    EXPECT_FALSE (host.next (100));   // nothing while held
+
+    EXPECT_EQ (amp.releaseHeld(), 2);
+    for (uint32_t param : { 0x58u, 0x4Cu })
+    {
+        const auto m = host.next (patienceMs);
+        ASSERT_TRUE (m);
+        const auto v = thr::valueAnswer (*thr::parseSysex (*m));
+        ASSERT_TRUE (v);
+        EXPECT_EQ (v->value, *amp.state().rawValue (0x10C, param));
+    }
+    EXPECT_EQ (amp.held(), 0);
 }
 
 TEST (SimulatedAmp, DataFrameWithTheWrongCounterIsIgnored)

@@ -66,14 +66,19 @@ struct BackupRestore : OperationFixture
     }
 
     /** The progress reports of one operation, in order, until it completes (the last one is the
-        report seen when the completion came: none). */
+        report seen when the completion came: none). With an amplifier that holds back answers,
+        each held answer is released once the report of that moment has been seen, so that none
+        is missed however slowly this thread runs. */
     static std::vector<std::pair<juce::String, float>> progressOf (AmpSync& sync, Completions& done,
-                                                                     std::function<void (juce::String const&)> const& onReport = {})
+                                                                     std::function<void (juce::String const&)> const& onReport = {},
+                                                                     SimulatedThr30* releasing = nullptr)
     {
         std::vector<std::pair<juce::String, float>> seen;
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 30000;
+        const auto end = juce::Time::getMillisecondCounterHiRes() + SyncHarness::patienceMs;
         for (;;)
         {
+            // A held answer means the worker waits: the report read now is the one before it.
+            const bool waiting = releasing != nullptr && releasing->held() > 0;
             float fraction = 0.0f;
             const auto text = progressText (sync, &fraction);
             if ((! seen.empty() || text.isNotEmpty()) && (seen.empty() || seen.back() != std::make_pair (text, fraction)))
@@ -84,6 +89,8 @@ struct BackupRestore : OperationFixture
             }
             if (! done.results.empty() || juce::Time::getMillisecondCounterHiRes() > end)
                 return seen;
+            if (waiting)
+                releasing->releaseHeld();
             SyncHarness::pump (1);
         }
     }
@@ -163,12 +170,14 @@ TEST_F (BackupRestore, ProgressReportsArriveInOrder)
 {
     auto& t = connected();
     auto& sync = t.sync();
-    t.amp->setLatency (3);   // every preset takes long enough to be seen
     const auto file = temp.file ("progress.thrl6a");
 
+    // Each report is followed by a request whose answer the amplifier holds back until the report
+    // has been seen: every preset's selection, and the selection that sends the project's sound.
+    t.amp->addFault ({ Action::Hold, Req::SelectPreset, 0, 0 });
     Completions backedUp;
     ASSERT_TRUE (sync.backUp (file, backedUp.record()));
-    const auto backup = progressOf (sync, backedUp);
+    const auto backup = progressOf (sync, backedUp, {}, t.amp);
     expectOnce (backedUp, "ok");
 
     std::vector<std::pair<juce::String, float>> expected;
@@ -179,9 +188,15 @@ TEST_F (BackupRestore, ProgressReportsArriveInOrder)
     EXPECT_EQ (backup, expected);
 
     ASSERT_TRUE (waitIdle (t));
+    t.amp->clearFaults();
+
+    // Each preset's first type write, and the question about the selected preset that the read
+    // after the restore starts with.
+    t.amp->addFault ({ Action::Hold, Req::SetUnitType, 0, 0 });
+    t.amp->addFault ({ Action::Hold, Req::AskSystem, 0, 0 });
     Completions restored;
     ASSERT_TRUE (sync.restore (file, restored.record()));
-    const auto restore = progressOf (sync, restored);
+    const auto restore = progressOf (sync, restored, {}, t.amp);
     expectOnce (restored, "ok");
 
     expected.clear();
@@ -321,7 +336,7 @@ TEST_F (BackupRestore, EveryCheckOfTheFileComesBeforeTheAmp)
 
 TEST_F (BackupRestore, RestoreWhenTheAmpFails)
 {
-    auto& t = connected (250);
+    auto& t = connected();
     const auto file = temp.file ("good.thrl6a");
     ASSERT_TRUE (thr::writeBackupFile (file, fixturePresets()).wasOk());
 
@@ -374,7 +389,7 @@ TEST_F (BackupRestore, RestoreWhenTheAmpFails)
 
 TEST_F (BackupRestore, BackupWhenTheAmpFailsLeavesTheFileAsItWas)
 {
-    auto& t = connected (250);
+    auto& t = connected();
     const auto file = temp.file ("kept.thrl6a");
     ASSERT_TRUE (file.replaceWithText ("the old backup"));
 
@@ -414,12 +429,11 @@ TEST_F (BackupRestore, UnpluggedWhileRunning)
     auto& t = connected();
     const auto file = temp.file ("b.thrl6a");
 
-    // Unplugged while the amplifier works on a request (it would answer in time): the answer
-    // never comes.
-    t.amp->addFault ({ Action::Delay, Req::SelectPreset, 3, 700 });
+    // Unplugged while the amplifier works on a request: the answer never comes.
+    t.amp->addFault ({ Action::Hold, Req::SelectPreset, 3, 0 });
     Completions waiting;
     ASSERT_TRUE (t.sync().backUp (file, waiting.record()));
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return received (*t.amp, Req::SelectPreset) >= 3; }));
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 1; }));
     t.amp->unplug();
     expectOnce (waiting, "THR30II did not answer");
     EXPECT_FALSE (file.exists());
@@ -446,8 +460,8 @@ TEST_F (BackupRestore, UnpluggedWhileSettling)
     const auto file = temp.file ("b.thrl6a");
 
     // The backup's work is done; the project's sound is on its way back when the cable goes. The
-    // sixth selection (the first after the five of the work) is slow, so that settling lasts.
-    t.amp->addFault ({ Action::Delay, Req::SelectPreset, 6, 500 });
+    // sixth selection (the first after the five of the work) is held, so that settling lasts.
+    t.amp->addFault ({ Action::Hold, Req::SelectPreset, 6, 0 });
     Completions backedUp;
     ASSERT_TRUE (sync.backUp (file, backedUp.record()));
     progressOf (sync, backedUp, [&] (juce::String const& text)
@@ -463,8 +477,8 @@ TEST_F (BackupRestore, UnpluggedWhileSettling)
     ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return sync.isConnected(); }));
     ASSERT_TRUE (waitIdle (t));
 
-    // The restore reads the amplifier back; its first question (after the work's twenty) is slow.
-    t.amp->addFault ({ Action::Delay, Req::AskUnitType, 21, 500 });
+    // The restore reads the amplifier back; its first question (after the work's twenty) is held.
+    t.amp->addFault ({ Action::Hold, Req::AskUnitType, 21, 0 });
     Completions restored;
     ASSERT_TRUE (sync.restore (file, restored.record()));
     progressOf (sync, restored, [&] (juce::String const& text)
@@ -485,9 +499,9 @@ TEST_F (BackupRestore, CommandsWaitWhileAnOperationSettles)
     auto& sync = t.sync();
     const auto file = temp.file ("c.thrl6a");
 
-    // The backup's work is done and the project's sound is on its way back (slowly): the
-    // operation settles. Every command is refused meanwhile, and nothing completes twice.
-    t.amp->addFault ({ Action::Delay, Req::SelectPreset, 6, 500 });
+    // The backup's work is done and the project's sound is on its way back (its selection held):
+    // the operation settles. Every command is refused meanwhile, and nothing completes twice.
+    t.amp->addFault ({ Action::Hold, Req::SelectPreset, 6, 0 });
     Completions backedUp, refused;
     ASSERT_TRUE (sync.backUp (file, backedUp.record()));
     bool triedWhileSettling = false;
@@ -502,6 +516,10 @@ TEST_F (BackupRestore, CommandsWaitWhileAnOperationSettles)
         sync.saveToAmp (2, "Other", refused.record());
         sync.savePresetFile (temp.file ("e.thrl6p"), "Other", refused.record());
         EXPECT_EQ (sync.openPresetFile (temp.file ("e.thrl6p")).getErrorMessage(), "busy");
+
+        // The selection may still be on its way to the amplifier.
+        ASSERT_TRUE (SyncHarness::waitUntil ([&] { return t.amp->held() == 1; }));
+        t.amp->releaseHeld();
     });
     ASSERT_TRUE (triedWhileSettling);
     expectOnce (backedUp, "ok");

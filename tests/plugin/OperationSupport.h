@@ -42,7 +42,7 @@ struct Completions
     juce::String last() const { return results.empty() ? juce::String ("(none)") : results.back(); }
 
     /** Pumps until the completion came; false after the time limit. */
-    bool wait (int timeoutMs = 20000) const
+    bool wait (int timeoutMs = SyncHarness::patienceMs) const
     {
         return SyncHarness::pumpUntil ([this] { return ! results.empty(); }, timeoutMs);
     }
@@ -51,11 +51,10 @@ struct Completions
     std::atomic<int> offMessageThread { 0 };
 };
 
-/** Pumps until no operation runs or settles and the wire has been quiet for a while. */
-inline bool waitIdle (SyncHarness& h, int timeoutMs = 20000)
+/** Pumps until no operation runs or settles and the engine has nothing left to do. */
+inline bool waitIdle (SyncHarness& h, int timeoutMs = SyncHarness::patienceMs)
 {
-    return SyncHarness::pumpUntil ([&h] { return ! h.sync().busy && ! h.sync().settleCallback; }, timeoutMs)
-        && h.settle (80, timeoutMs);
+    return h.settle (0, timeoutMs);
 }
 
 /** Runs a function meant for an operation's worker on a thread of its own. */
@@ -108,7 +107,7 @@ struct OperationFixture : synctest::HarnessFixture
     static void expectOnce (Completions& done, juce::String const& text)
     {
         ASSERT_TRUE (done.wait()) << "no completion; expected " << text;
-        SyncHarness::pump (60);
+        SyncHarness::pump (60);   // nothing more must come: a second completion would come from a later tick
         EXPECT_EQ (done.results, std::vector<juce::String> { text });
         EXPECT_EQ (done.offMessageThread.load(), 0);
     }

@@ -124,7 +124,7 @@ TEST_F (Operations, StoreFailures)
         { "dump not answered", { Action::Silence, Req::Dump, 0, 0 }, "THR30II did not answer" },
     };
 
-    auto& t = connected ({}, 250);
+    auto& t = connected();
 
     for (auto const& c : cases)
     {
@@ -147,6 +147,58 @@ TEST_F (Operations, StoreFailures)
     t.sync().saveToAmp (1, "At Last", done.record());
     expectOnce (done, "ok");
     EXPECT_EQ (t.amp->state().presets[1].name, "At Last");
+}
+
+TEST_F (Operations, StoreWithADamagedSettingsDump)
+{
+    // A name as long as the amplifier takes makes the dump three parts long.
+    auto& t = connected ([] (SimulatedThr30& amp)
+    {
+        amp.modify ([] (thr::Thr30State& st) { st.presets[0].name = juce::String::repeatedString ("n", 63); });
+    });
+
+    const char* const unexpected = "settings dump: unexpected answer";
+    const FaultCase cases[] {
+        { "first part lost", { Action::DropPart, Req::Dump, 1, 0, 0, 0 }, unexpected },
+        { "middle part lost", { Action::DropPart, Req::Dump, 1, 0, 0, 1 }, unexpected },
+        { "last part lost", { Action::DropPart, Req::Dump, 1, 0, 0, 2 }, unexpected },
+        { "middle part twice", { Action::RepeatPart, Req::Dump, 1, 0, 0, 1 }, unexpected },
+        { "last two parts swapped", { Action::SwapParts, Req::Dump, 1, 0, 0, 1 }, unexpected },
+        { "an acknowledgement instead", { Action::Short, Req::Dump, 1, 0, 0, 0 }, unexpected },
+    };
+
+    const auto activations = received (*t.amp, Req::Activate);
+    const auto before = t.amp->state().presets;
+
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (waitIdle (t));
+        t.amp->addFault (c.fault);
+        Completions done;
+        t.sync().saveToAmp (1, "Never", done.record());
+        expectOnce (done, c.text);
+        t.amp->clearFaults();
+
+        // Nothing was uploaded, and the amplifier kept its connection.
+        EXPECT_EQ (received (*t.amp, Req::Upload), 0);
+        const auto after = t.amp->state().presets;
+        for (size_t i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ (after[i].name, before[i].name);
+            EXPECT_EQ (after[i].sound.values, before[i].sound.values);
+        }
+        EXPECT_EQ (received (*t.amp, Req::Activate), activations);
+    }
+
+    // A part sent twice after the answer was whole harms nothing.
+    ASSERT_TRUE (waitIdle (t));
+    t.amp->addFault ({ Action::RepeatPart, Req::Dump, 1, 0, 0, 2 });
+    Completions done;
+    t.sync().saveToAmp (1, "At Last", done.record());
+    expectOnce (done, "ok");
+    EXPECT_EQ (t.amp->state().presets[1].name, "At Last");
+    EXPECT_EQ (received (*t.amp, Req::Activate), activations);
 }
 
 TEST_F (Operations, ReloadPresetDiscardsTheEdits)
@@ -260,7 +312,7 @@ TEST_F (Operations, SavedPresetFileOpensToTheSameSound)
     t.setPlain (s::fxSpeed, 0.27f);
     t.setPlain (s::gateThreshold, -41.5f);
     t.setPlain (s::echoOn, 1.0f);
-    ASSERT_TRUE (t.settle (100));
+    ASSERT_TRUE (t.settle());
     const auto saved = plains (t);
     const auto savedSound = t.amp->state().current;
 
@@ -277,11 +329,11 @@ TEST_F (Operations, SavedPresetFileOpensToTheSameSound)
     t.setPlain (s::gain, 0.2f);
     t.setPlain (s::cabinet, 9.0f);
     t.setPlain (s::gateThreshold, -70.0f);
-    ASSERT_TRUE (t.settle (100));
+    ASSERT_TRUE (t.settle());
     ASSERT_NE (t.amp->state().current.values, savedSound.values);
 
     ASSERT_TRUE (t.sync().openPresetFile (file).wasOk());
-    ASSERT_TRUE (t.settle (100));
+    ASSERT_TRUE (t.settle());
 
     EXPECT_EQ (t.plain (s::preset), 0.0f);
     EXPECT_FALSE (t.sync().modified.load());
@@ -317,7 +369,7 @@ TEST_F (Operations, OpenedFileSendsTypesFirstAndItsExactValues)
 
     t.amp->clearLogs();
     ASSERT_TRUE (t.sync().openPresetFile (file).wasOk());
-    ASSERT_TRUE (t.settle (100));
+    ASSERT_TRUE (t.settle());
 
     {
         const std::lock_guard<std::mutex> g (t.sync().lock);
@@ -360,7 +412,7 @@ TEST_F (Operations, OpenedValuesOutsideTheParametersRangesAreClamped)
     ASSERT_TRUE (thr::writePresetFile (file, "Loud", tone).wasOk());
 
     ASSERT_TRUE (t.sync().openPresetFile (file).wasOk());
-    ASSERT_TRUE (t.settle (100));
+    ASSERT_TRUE (t.settle());
 
     EXPECT_EQ (t.plain (s::gain), 1.0f);
     EXPECT_EQ (t.plain (s::gateThreshold), -96.0f);

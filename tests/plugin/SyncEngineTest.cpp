@@ -86,7 +86,7 @@ TEST_F (SyncEngine, ConnectionReadsTheAmpsSoundAndPresetNames)
     EXPECT_FALSE (t.sync().modified.load());
 
     // Values taken from the amplifier are not written back.
-    t.pump (50);
+    ASSERT_TRUE (t.settle (50));   // nothing more may go out
     EXPECT_TRUE (settingWrites (*t.amp).empty());
     EXPECT_EQ (countSent (*t.amp, thr::opSetUnitType), 0);
 }
@@ -102,7 +102,7 @@ TEST_F (SyncEngine, HostChangeReachesTheAmpWithinOneTick)
     t.setPlain (s::compOn, 1.0f);
     t.sync().service();   // one tick, and no further ones while waiting
 
-    EXPECT_TRUE (SyncHarness::waitUntil ([&] { return settingWrites (*t.amp).size() == 4; }, 2000));
+    EXPECT_TRUE (SyncHarness::waitUntil ([&] { return settingWrites (*t.amp).size() == 4; }));
     EXPECT_FLOAT_EQ (ampValue (*t.amp, ampUnit, 0x58), 0.62f);
     EXPECT_FLOAT_EQ (ampValue (*t.amp, mixUnit, 0x69), -42.5f);
     EXPECT_EQ (ampValue (*t.amp, mixUnit, 0x107), 4.0f);
@@ -127,7 +127,7 @@ TEST_F (SyncEngine, TypeGoesFirstAndSettingFollowsUnderTheNewType)
     t.setPlain (s::fxType, 2.0f);   // Phaser
     t.sync().service();
 
-    ASSERT_TRUE (SyncHarness::waitUntil ([&] { return ! settingWrites (*t.amp).empty(); }, 2000));
+    ASSERT_TRUE (SyncHarness::waitUntil ([&] { return ! settingWrites (*t.amp).empty(); }));
     const auto sent = sentRequests (*t.amp);
     ASSERT_GE (sent.size(), 2u);
     EXPECT_EQ (sent[0].op, (uint32_t) thr::opSetUnitType);
@@ -298,9 +298,9 @@ TEST_F (SyncEngine, ValueAnsweredAfterTheUserMovedTheKnobIsDropped)
                 return true;
         return false;
     };
-    ASSERT_TRUE (SyncHarness::waitUntil (gainAsked, 3000));
+    ASSERT_TRUE (SyncHarness::waitUntil (gainAsked));
     t.setPlain (s::gain, 0.9f);
-    ASSERT_TRUE (t.settle (150));
+    ASSERT_TRUE (t.settle());
 
     EXPECT_FLOAT_EQ (t.plain (s::gain), 0.9f);
     EXPECT_FLOAT_EQ (ampValue (*t.amp, ampUnit, 0x58), 0.9f);
@@ -311,25 +311,29 @@ TEST_F (SyncEngine, AmpReportsOfAnUnconfirmedTypeWriteAreIgnoredUntilAReadConfir
 {
     auto& t = connected();
     t.amp->clearLogs();
-    // The confirming read is slow: its type questions take 300 ms each (under the 500 ms answer
-    // limit), so that the reports below arrive while it runs even on a loaded machine.
-    t.amp->addFault ({ SimulatedThr30::FaultAction::Delay, Req::AskUnitType, 0, 300 });
+    // The amplifier holds back its answer to the confirming read's first question, so that the
+    // reports below come while the type write is unconfirmed.
+    t.amp->addFault ({ SimulatedThr30::FaultAction::Hold, Req::AskUnitType, 1, 0 });
 
     t.setPlain (s::fxType, 2.0f);    // Phaser
     t.setPlain (s::fxSpeed, 0.8f);
-    t.pump (20);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (ampValue (*t.amp, effectUnit, 0xD4) - 0.8f) < 1e-6f; }));
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 1; }));
+    EXPECT_FLOAT_EQ (ampValue (*t.amp, effectUnit, 0xD4), 0.8f);
 
     // While the type write is unconfirmed the amplifier reports an older speed and another type;
-    // neither moves the parameters.
+    // neither moves the parameters. (The link hands over the amplifier's own report only after
+    // the held answer; the engine is given both here as the link would.)
     ASSERT_TRUE (t.amp->turnKnob (effectUnit, 0xD4, 0.2f));
+    t.sync().ampFrame ({ 1, 0, 0, thr::words ({ 4, 16, effectUnit, 0xD4, thr::tagFloat, thr::floatBits (0.2f) }) });
     t.sync().ampFrame ({ 1, 0, 0, thr::words ({ 3, 8, effectUnit, 0xDC }) });
-    t.pump (60);
+    auto& sync = t.sync();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { const std::lock_guard<std::mutex> g (sync.lock); return sync.updates.empty(); }));
     EXPECT_GT (t.sync().typeWriteCount.load(), t.sync().typeAckCount);
     EXPECT_FLOAT_EQ (t.plain (s::fxSpeed), 0.8f);
     EXPECT_EQ (t.plain (s::fxType), 2.0f);
 
     // The full read confirms the type and then takes the amplifier's values.
+    t.amp->releaseHeld();
     EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return t.sync().typeAckCount == t.sync().typeWriteCount.load(); }));
     ASSERT_TRUE (t.settle());
     EXPECT_FLOAT_EQ (t.plain (s::fxSpeed), 0.2f);
@@ -344,16 +348,17 @@ TEST_F (SyncEngine, ReadRequestsMergeWhileOneIsQueued)
 {
     auto& t = connected();
     t.amp->clearLogs();
-    // Keep the link busy with a slow write so that the reads below stay queued.
-    t.amp->addFault ({ SimulatedThr30::FaultAction::Delay, Req::SetParam, 1, 100 });
+    // The link waits for the amplifier's answer to a write while the reads below are queued.
+    t.amp->addFault ({ SimulatedThr30::FaultAction::Hold, Req::SetParam, 1, 0 });
     t.setPlain (s::gain, 0.4f);
     t.sync().service();
-    ASSERT_TRUE (SyncHarness::waitUntil ([&] { return ! settingWrites (*t.amp).empty(); }, 2000));
+    ASSERT_TRUE (SyncHarness::waitUntil ([&] { return t.amp->held() == 1; }));
 
     t.sync().requestReadAll (false);
     t.sync().requestReadAll (false);
     t.sync().requestReadAll (true);   // the queued read takes the names along
-    ASSERT_TRUE (t.settle (150));
+    t.amp->releaseHeld();
+    ASSERT_TRUE (t.settle());
 
     EXPECT_EQ (countSent (*t.amp, thr::opAskUnitType), 4);
     EXPECT_EQ (countSent (*t.amp, thr::opAskSystem), 1);
@@ -428,15 +433,14 @@ TEST_F (SyncEngine, ModifiedFollowsDisplaySteps)
     for (auto const& step : steps)
     {
         t.setPlain (step.slot, step.value);
-        t.pump (30);
         ASSERT_TRUE (t.settle());   // a type change reads the unit's settings again
         EXPECT_EQ (t.sync().modified.load(), step.modified) << s::slots[(size_t) step.slot].id << " = " << step.value;
     }
 
     t.setPlain (s::preset, 0.0f);   // no preset: nothing to compare with
-    t.pump (30);
+    ASSERT_TRUE (t.settle());
     t.setPlain (s::gain, 0.9f);
-    t.pump (30);
+    ASSERT_TRUE (t.settle());
     EXPECT_FALSE (t.sync().modified.load());
 }
 
@@ -621,7 +625,7 @@ TEST_F (SyncEngine, ReopenedProjectSendsItsSoundToTheAmp)
     t.amp->clearLogs();
     t.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (ampValue (*t.amp, reverbUnit, 0xFC) - 0.35f) < 1e-6f; }));
-    ASSERT_TRUE (t.settle (100));
+    ASSERT_TRUE (t.settle());
 
     EXPECT_EQ (t.amp->state().unitType (reverbUnit), 0xFEu);
     EXPECT_FLOAT_EQ (ampValue (*t.amp, ampUnit, 0x58), 0.42f);
@@ -637,7 +641,7 @@ TEST_F (SyncEngine, ReopenedProjectSendsItsSoundToTheAmp)
     t.amp->clearLogs();
     t.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
     ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return countSent (*t.amp, thr::opAskParam) > 0; }));
-    ASSERT_TRUE (t.settle (100));
+    ASSERT_TRUE (t.settle());
     EXPECT_TRUE (settingWrites (*t.amp).empty());
     EXPECT_EQ (countSent (*t.amp, thr::opSetUnitType), 0);
     EXPECT_FLOAT_EQ (t.plain (s::gain), 0.42f);
@@ -648,7 +652,7 @@ TEST_F (SyncEngine, ReopenedProjectSendsItsSoundToTheAmp)
     t.amp->addFault ({ SimulatedThr30::FaultAction::Garble, Req::AskParam, 0, 0, 0x7fc00000u });
     t.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
     ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! writesOf (*t.amp, ampUnit, 0x58).empty(); }));
-    ASSERT_TRUE (t.settle (100));
+    ASSERT_TRUE (t.settle());
     t.amp->clearFaults();
     EXPECT_EQ (writesOf (*t.amp, ampUnit, 0x58), (std::vector<float> { 0.42f }));
     EXPECT_FLOAT_EQ (ampValue (*t.amp, reverbUnit, 0xFC), 0.35f);
@@ -685,8 +689,9 @@ TEST_F (SyncEngine, OperationsCompleteOnceOnTheMessageThread)
         results.push_back (r.wasOk() ? "ok" : r.getErrorMessage());
     };
 
-    // A settling operation shows its label until the next full read completes (slowed down here).
-    t.amp->setLatency (20);
+    // A settling operation shows its label until the next full read completes; the amplifier
+    // holds back its answer to the read's first question until the label has been seen.
+    t.amp->addFault ({ SimulatedThr30::FaultAction::Hold, Req::AskUnitType, 1, 0 });
     std::atomic<bool> release { false };
     ASSERT_TRUE (sync.startOperation ([&] { while (! release) std::this_thread::sleep_for (std::chrono::milliseconds (1)); return juce::Result::ok(); },
                                       [&] (juce::Result const&) { sync.requestReadAll (false); },
@@ -698,6 +703,9 @@ TEST_F (SyncEngine, OperationsCompleteOnceOnTheMessageThread)
         const std::lock_guard<std::mutex> g (sync.lock);
         EXPECT_NEAR (sync.progress->fraction, 5.0 / 6.0, 1e-6);
     }
+    EXPECT_TRUE (results.empty());
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 1; }));
+    t.amp->releaseHeld();
     EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return ! results.empty(); }));
     EXPECT_EQ (results, (std::vector<juce::String> { "ok" }));
     {

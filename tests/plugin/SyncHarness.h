@@ -93,14 +93,15 @@ inline int countSent (thr::SimulatedThr30 const& amp, uint32_t op)
     return n;
 }
 
-/** Counts parameter changes made on any thread but the message thread. */
+/** Counts parameter changes made on any thread but the message thread and the host's own. */
 struct ThreadWatch : juce::AudioProcessorParameter::Listener
 {
     std::atomic<int> offMessageThread { 0 };
+    std::atomic<std::thread::id> hostThread {};   // a thread that plays the host's automation
 
     void parameterValueChanged (int, float) override
     {
-        if (! juce::MessageManager::existsAndIsCurrentThread())
+        if (! juce::MessageManager::existsAndIsCurrentThread() && std::this_thread::get_id() != hostThread.load())
             ++offMessageThread;
     }
     void parameterGestureChanged (int, bool) override {}
@@ -146,8 +147,12 @@ struct SyncHarness
 
     static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
+    /** The bound of every wait: far beyond what anything takes, even under a thread sanitizer on
+        a loaded machine. A wait that reaches it has failed. */
+    static constexpr int patienceMs = 30000;
+
     /** Pumps ticks until the condition holds; false after the time limit. */
-    static bool pumpUntil (std::function<bool()> const& condition, int timeoutMs = 5000)
+    static bool pumpUntil (std::function<bool()> const& condition, int timeoutMs = patienceMs)
     {
         const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
         while (! condition())
@@ -160,7 +165,7 @@ struct SyncHarness
     }
 
     /** Waits without ticks (the engine's timer does not run meanwhile). */
-    static bool waitUntil (std::function<bool()> const& condition, int timeoutMs = 5000)
+    static bool waitUntil (std::function<bool()> const& condition, int timeoutMs = patienceMs)
     {
         const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
         while (! condition())
@@ -172,25 +177,35 @@ struct SyncHarness
         return true;
     }
 
-    /** Pumps until nothing has gone over the wire for a while. */
-    bool settle (int quietMs = 60, int timeoutMs = 5000)
+    /** Whether the engine has nothing left to do: no operation runs or settles, no read or edit
+        waits for the tick, no update waits to be applied, the link has given every reply and
+        handed over every frame, and the amplifier has nothing on its way. Only the amplifier's
+        own doing (a knob turned there) or the test's can start anything again. */
+    bool idle()
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        size_t size = amp->wireLog().size();
-        double quietSince = juce::Time::getMillisecondCounterHiRes();
-        while (juce::Time::getMillisecondCounterHiRes() - quietSince < quietMs)
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > end)
+        auto& s = sync();
+        if (s.busy || s.settleCallback || s.readInFlight || s.readRequested || s.readNamesRequested
+            || s.linkCameUp || s.projectRestored || ! s.getLink().isIdle() || amp->sending())
+            return false;
+        for (auto const& d : s.dirty)
+            if (d)
                 return false;
-            pump (10);
-            const auto now = amp->wireLog().size();
-            if (now != size)
-            {
-                size = now;
-                quietSince = juce::Time::getMillisecondCounterHiRes();
-            }
-        }
-        return true;
+        const std::lock_guard<std::mutex> g (s.lock);
+        return s.updates.empty() && ! s.finished.has_value();
+    }
+
+    /** Pumps ticks until the engine is idle. A test whose point is that nothing more happens
+        passes quietMs: the wire must then also stay quiet that long once the engine is idle. */
+    bool settle (int quietMs = 0, int timeoutMs = patienceMs)
+    {
+        if (! pumpUntil ([this] { return idle(); }, timeoutMs))
+            return false;
+        if (quietMs <= 0)
+            return true;
+
+        const auto size = amp->wireLog().size();
+        pump (quietMs);
+        return amp->wireLog().size() == size && pumpUntil ([this] { return idle(); }, timeoutMs);
     }
 
     /** Connects and waits for the first full read (with the preset names) to be applied. */

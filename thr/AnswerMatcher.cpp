@@ -1,0 +1,116 @@
+#include "thr/AnswerMatcher.h"
+
+#include "thr/Answers.h"
+#include "thr/Requests.h"
+
+namespace thr
+{
+void AnswerMatcher::await (Expect kind)
+{
+    stop();
+    waiting = true;
+    expect = kind;
+}
+
+void AnswerMatcher::stop()
+{
+    waiting = answered = false;
+    collected.clear();
+    total = 0;
+    nextPart = 0;
+    lastFrame = {};
+    reply = Reply {};
+}
+
+ThrLink::Reply AnswerMatcher::takeReply()
+{
+    auto result = std::move (reply);
+    stop();
+    return result;
+}
+
+std::optional<ThrLink::Reply> AnswerMatcher::cutShort()
+{
+    if (! waiting || answered || expect != Expect::Data || total == 0)
+        return std::nullopt;
+
+    auto result = Reply { Status::Ok, std::move (lastFrame), {} };
+    stop();
+    return result;
+}
+
+void AnswerMatcher::finish (Status status, Frame const& frame, Bytes bytes)
+{
+    reply = Reply { status, frame, std::move (bytes) };
+    answered = true;
+}
+
+AnswerMatcher::Outcome AnswerMatcher::take (const uint8_t* data, size_t size)
+{
+    const bool open = waiting && ! answered;
+
+    if (open && expect == Expect::Transmitter && transmitterInfo (data, size))
+    {
+        reply = Reply { Status::Ok, {}, Bytes (data, data + size) };
+        answered = true;
+        return { Taken::Answer, std::nullopt };
+    }
+
+    auto frame = parseSysex (data, size);
+    if (! frame)
+        return {};
+
+    if (open && expect == Expect::Word && looksLikeAnswer (*frame))
+    {
+        finish (answerWord (*frame) == refusalWord ? Status::Refused : Status::Ok, *frame, frame->payload);
+        return { Taken::Answer, std::nullopt };
+    }
+
+    if (open && expect == Expect::Data)
+    {
+        bool fits = false;
+        if (total == 0)
+        {
+            const auto announced = wordAt (frame->payload, 1);
+            fits = frame->part == 0 && frame->payload.size() > 4 && wordAt (frame->payload, 0) == 1u
+                && announced && *announced >= minDataBytes;
+            if (fits)
+            {
+                total = (size_t) *announced + 8;
+                nextPart = 0;
+            }
+        }
+        else
+        {
+            fits = frame->part == nextPart;
+        }
+
+        if (fits)
+        {
+            collected.insert (collected.end(), frame->payload.begin(), frame->payload.end());
+            nextPart = frame->part + 1;
+            lastFrame = *frame;
+            if (collected.size() < total)
+                return { Taken::Progress, std::nullopt };
+            finish (Status::Ok, *frame, std::move (collected));
+            return { Taken::Answer, std::nullopt };
+        }
+
+        // A later part before the first, a part that is not the next one (missing, repeated, out
+        // of order), a second answer, or a short answer where the long one belongs. Reports the
+        // amplifier sends on its own (part 0, another first word) are no damage.
+        const bool damaged = frame->part != 0 || looksLikeAnswer (*frame);
+        if (damaged || answerWord (*frame) == refusalWord)
+        {
+            finish (answerWord (*frame) == refusalWord ? Status::Refused : Status::Ok, *frame, {});
+            return { Taken::Answer, std::nullopt };
+        }
+    }
+
+    if (open && isReadyReport (*frame))
+        return { Taken::Ready, std::move (frame) };
+
+    return { Taken::Other, std::move (frame) };
+}
+
+} // namespace thr

@@ -1,0 +1,80 @@
+#pragma once
+// The link's matching of incoming messages against the one answer it waits for, and the
+// reassembly of an answer split over frames (the settings dump). Pure bookkeeping without threads
+// or time: the link feeds it every message under its queue lock and decides about waiting,
+// resending and time-outs itself.
+//
+// A split answer must arrive as parts 0, 1, 2, ... in order. A part that is missing, repeated or
+// out of order, a later part before the first, or a short answer where a split one belongs, ends
+// the answer at once as damaged (and one that stops coming, when the link gives up waiting):
+// the reply says Ok (the amplifier did answer) with the offending frame and no bytes, so the
+// request fails as an unexpected answer while the connection stays.
+
+#include "thr/ThrLink.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace thr
+{
+class AnswerMatcher
+{
+public:
+    using Expect = ThrLink::Expect;
+    using Reply = ThrLink::Reply;
+    using Status = ThrLink::Status;
+
+    /** What one incoming message meant for the awaited answer. */
+    enum class Taken
+    {
+        Answer,     // it completed (or ended) the awaited answer: reply() holds the outcome
+        Progress,   // a further part of a split answer
+        Ready,      // the amplifier's "ready" report while an answer is awaited
+        Other,      // nothing to do with the awaited answer
+    };
+
+    struct Outcome
+    {
+        Taken taken = Taken::Other;
+        std::optional<Frame> passOn;   // a frame that is no part of the answer: for the listener
+    };
+
+    /** Starts waiting for an answer of this kind, forgetting anything earlier. */
+    void await (Expect kind);
+
+    /** Waits for nothing any more. */
+    void stop();
+
+    bool isWaiting() const noexcept { return waiting; }
+    bool isAnswered() const noexcept { return answered; }
+
+    /** Bytes of a split answer collected so far. */
+    size_t collectedBytes() const noexcept { return collected.size(); }
+
+    /** One complete incoming message. */
+    Outcome take (const uint8_t* data, size_t size);
+
+    /** The outcome once isAnswered(); waits for nothing afterwards. */
+    Reply takeReply();
+
+    /** A split answer that began and then stopped coming is damaged, not missing: its reply (Ok,
+        the last frame taken, no bytes), after which nothing is awaited. Nothing when no part came. */
+    std::optional<Reply> cutShort();
+
+    /** The smallest announced length that starts a split answer. */
+    size_t minDataBytes = 256;
+
+private:
+    void finish (Status status, Frame const& frame, Bytes bytes);
+
+    bool waiting = false, answered = false;
+    Expect expect = Expect::Word;
+    Bytes collected;
+    size_t total = 0;      // 0 = no split answer begun
+    int nextPart = 0;
+    Frame lastFrame;
+    Reply reply;
+};
+
+} // namespace thr
