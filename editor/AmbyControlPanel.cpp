@@ -374,11 +374,11 @@ void AmbyControlPanel::chooseFile (bool save, const juce::String& title, const j
     }
 
     fileChooser = std::make_unique<juce::FileChooser> (title, initial, filePatterns, true);
-    const auto flags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+    const auto chooserFlags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::warnAboutOverwriting
                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-    fileChooser->launchAsync (flags, [finish] (const juce::FileChooser& chooser)
+    fileChooser->launchAsync (chooserFlags, [finish] (const juce::FileChooser& chooser)
     {
         for (auto const& url : chooser.getURLResults())
             if (url.isLocalFile())

@@ -408,7 +408,9 @@ TEST_F (MainPanel, EachFailureShowsItsTitleAndTextAndLosesNothing)
         }
         EXPECT_EQ (h->plain (ambyc::gain), gain);
         if (chosen.getFileExtension() == ".thrl6p")
+        {
             EXPECT_FALSE (chosen.existsAsFile()) << "no half-written preset file";
+        }
 
         p.dialog.cancelButton.triggerClick();
         SyncHarness::pump (50);
@@ -630,8 +632,8 @@ TEST_F (MainPanel, Pictures)
     SyncHarness::pump (150);
     shoot ("connecting");
 
-    SyncHarness other;
-    AmbyControlEditor elsewhere (*other.processor);
+    SyncHarness second;
+    AmbyControlEditor elsewhere (*second.processor);
     ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return elsewhere.panel.usedElsewhere; }));
     saveArtefact (snapshot (elsewhere), "panel-used-elsewhere");
 }
