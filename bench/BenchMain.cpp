@@ -4,8 +4,18 @@
 
 #include <juce_events/juce_events.h>
 
+#include <X11/Xlib.h>   // last: its macros clash with JUCE names
+
+namespace
+{
+// A bare Xvfb has no window manager; some atoms JUCE asks for raise BadAtom, and Xlib's default
+// handler would end the process while the editor benchmark puts its window on screen.
+int forgivingXErrorHandler (Display*, XErrorEvent*) { return 0; }
+}
+
 int main (int argc, char** argv)
 {
+    XSetErrorHandler (forgivingXErrorHandler);
     juce::ScopedJuceInitialiser_GUI juceInit;
     benchmark::Initialize (&argc, argv);
     RatioReporter reporter (benchRatios());

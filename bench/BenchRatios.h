@@ -18,5 +18,9 @@ inline std::vector<RatioReporter::Ratio> benchRatios()
         { "Scope/SignalPaint192k",  "Scope/Frame/manual_time", 0.0 },
         { "Scope/SpectrumPaint",    "Scope/Frame/manual_time", 0.0 },
         { "Scope/BothPaints",       "Scope/Frame/manual_time", 0.10 },
+        { "Panel/Paint1100x680",          "Panel/Frame/manual_time/iterations:1", 0.25 },
+        { "Panel/Paint2200x1360",         "Panel/Frame/manual_time/iterations:1", 0.0 },
+        { "Panel/PaintScopes1510x680",    "Panel/Frame/manual_time/iterations:1", 0.25 },
+        { "Panel/PaintScopes3020x1360",   "Panel/Frame/manual_time/iterations:1", 0.0 },
     };
 }

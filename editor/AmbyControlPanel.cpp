@@ -328,8 +328,13 @@ void AmbyControlPanel::updateState()
         }
     }
 
-    if (getHeight() > 54 && ! getLocalBounds().isEmpty())
+    // The status line shows the link state: the strip is redrawn when that changes (a repaint ten
+    // times a second of an unchanged strip would cost an idle editor more than everything else).
+    if (state != paintedState && getHeight() > 54 && ! getLocalBounds().isEmpty())
+    {
+        paintedState = state;
         repaint (0, 54, juce::jmin (getWidth(), baseWidth()), juce::jmin (getHeight() - 54, 46));
+    }
 }
 
 void AmbyControlPanel::timerCallback()

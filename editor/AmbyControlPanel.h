@@ -106,6 +106,7 @@ public:
     bool connected = false;
 
 private:
+    int paintedState = -1;   // the link state the status line last showed
     int baseWidth() const noexcept { return scopesShown ? 1510 : 1100; }
     int linkState() const;
     void layoutPresetGroup();

@@ -48,6 +48,8 @@ AmpSync::AmpSync (juce::AudioProcessorValueTreeState& parameters, std::unique_pt
         lastSeen[(size_t) s] = p->getValue();
     }
 
+    idleWatch = std::make_unique<IdleWatch> ([this] { return hasWork(); }, [this] { triggerAsyncUpdate(); });
+
     link = std::make_unique<thr::ThrLink> (*this, std::move (port));
     auto const& settings = linkSettings();
     link->answerTimeoutMs = settings.answerTimeoutMs;
@@ -62,6 +64,8 @@ AmpSync::~AmpSync()
 {
     closing = true;
     stopTimer();
+    idleWatch.reset();
+    cancelPendingUpdate();
 
     // The worker's requests end at once: call() refuses new ones from now on, and the one it waits
     // for does not hold up a host that closes the project (an amplifier may take its whole answer
@@ -89,7 +93,28 @@ void AmpSync::start()
 {
     if (! link->isThreadRunning())
         link->startThread();
+    quietTicks = 0;
     startTimer (10);
+}
+
+bool AmpSync::hasWork() const noexcept
+{
+    if (busy || projectRestored || linkCameUp || readNamesRequested || readRequested || updatesPending)
+        return true;
+    for (auto const& d : dirty)
+        if (d.load (std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+void AmpSync::handleAsyncUpdate()
+{
+    if (closing)
+        return;
+    quietTicks = 0;
+    if (! isTimerRunning())
+        startTimer (10);
+    service();
 }
 
 AmpSync::SavedState AmpSync::savedState() const
@@ -149,6 +174,7 @@ void AmpSync::queueUpdate (Update update)
 {
     const std::lock_guard<std::mutex> guard (lock);
     updates.push_back (std::move (update));
+    updatesPending = true;
 }
 
 //==============================================================================
@@ -325,6 +351,15 @@ void AmpSync::service()
 
     drainUpdates();
     computeModified();
+
+    // Nothing to do for a while: the tick sleeps until the watch sees work.
+    if (settleCallback || hasWork())
+        quietTicks = 0;
+    else if (++quietTicks >= ticksBeforeSleep && isTimerRunning())
+    {
+        stopTimer();
+        idleWatch->arm();
+    }
 }
 
 void AmpSync::drainUpdates()
@@ -333,6 +368,7 @@ void AmpSync::drainUpdates()
     {
         const std::lock_guard<std::mutex> guard (lock);
         pending.swap (updates);
+        updatesPending = false;
     }
 
     std::vector<AmpValue> values;

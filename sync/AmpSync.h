@@ -16,6 +16,7 @@
 //   any thread       parameterValueChanged, requestReadAll, storeSound, the observable atomics
 
 #include "plugin/Slots.h"
+#include "sync/IdleWatch.h"
 #include "sync/StoredSound.h"
 #include "thr/Answers.h"
 #include "thr/ThrLink.h"
@@ -34,7 +35,8 @@
 
 class AmpSync : public thr::ThrLink::Listener,
                 public juce::AudioProcessorParameter::Listener,
-                public juce::Timer
+                public juce::Timer,
+                private juce::AsyncUpdater
 {
 public:
     static constexpr int numSlots = ambyc::numSlots;
@@ -46,6 +48,14 @@ public:
 
     /** Starts the link thread (unless it runs) and the 10 ms timer. */
     void start();
+
+    /** Whether anything waits for the tick: an edit, a value or report from the amplifier, a read
+        or a project to apply, an operation (any thread, lock-free). While nothing does for a
+        while, the tick sleeps and a watch wakes it (IdleWatch). */
+    bool hasWork() const noexcept;
+
+    /** Ticks without work after which the tick sleeps. */
+    static constexpr int ticksBeforeSleep = 50;
 
     //==============================================================================
     // Records
@@ -316,6 +326,9 @@ private:
     // juce::Timer (message thread)
     void timerCallback() override { service(); }
 
+    // juce::AsyncUpdater (message thread): the watch found work while the tick slept.
+    void handleAsyncUpdate() override;
+
     void drainUpdates();
     void computeModified();
     void queueUpdate (Update update);
@@ -334,7 +347,10 @@ private:
     };
     std::shared_ptr<CallBox> callInFlight;   // lock
 
+    std::atomic<bool> updatesPending { false };   // updates is not empty; changed under lock
+    int quietTicks = 0;                           // message thread
     std::thread worker;
+    std::unique_ptr<IdleWatch> idleWatch;
     std::unique_ptr<thr::ThrLink> link;   // last: its thread calls into everything above
 
     JUCE_DECLARE_NON_COPYABLE (AmpSync)
