@@ -2,6 +2,7 @@
 
 #include "plugin/AmbyControlProcessor.h"
 #include "sync/AmpSync.h"
+#include "tests/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ juce::MemoryBlock stateOf (AmbyControlProcessor& p)
 
 TEST (Processor, Identity)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     EXPECT_EQ (p.getName(), "Amby Control");
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
@@ -84,7 +85,7 @@ TEST (Processor, Identity)
 
 TEST (Processor, BusLayouts)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     struct Case { Set in, out; bool supported; };
     const Case cases[] {
         { Set::mono(), Set::mono(), true },
@@ -102,7 +103,7 @@ TEST (Processor, BusLayouts)
 
 TEST (Processor, PassesAudioThroughAndFillsTheScopeOnlyWhenShown)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     p.prepareToPlay (48000.0, 512);
 
     juce::AudioBuffer<float> buffer (2, 512);
@@ -131,7 +132,7 @@ TEST (Processor, PassesAudioThroughAndFillsTheScopeOnlyWhenShown)
 
 TEST (Processor, ScopeRingWrapsAndKeepsTheNewestSamples)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     p.scopeEnabled = true;
     p.scopeWritten = 8192 - 100;   // the next block straddles the end of the ring
 
@@ -155,7 +156,7 @@ TEST (Processor, ScopeRingWrapsAndKeepsTheNewestSamples)
 
 TEST (Processor, MonoOutputClearsExtraChannelsAndDividesByOutputs)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     ASSERT_TRUE (p.setBusesLayout (layout (Set::mono(), Set::mono())));
     p.scopeEnabled = true;
 
@@ -170,7 +171,7 @@ TEST (Processor, MonoOutputClearsExtraChannelsAndDividesByOutputs)
 
 TEST (ProcessorState, RoundTripIntoAnotherInstance)
 {
-    AmbyControlProcessor a;
+    testsupport::TestProcessor a;
     setPlain (a, "gain", 0.29f);
     setPlain (a, "ampModel", 9.0f);
     setPlain (a, "gateThreshold", -42.5f);
@@ -186,7 +187,7 @@ TEST (ProcessorState, RoundTripIntoAnotherInstance)
     for (auto* property : { "stateVersion=\"1\"", "ampSynced=\"1\"", "soundName=\"Blues Lead\"", "accentHue=" })
         EXPECT_TRUE (text.contains (property)) << property;
 
-    AmbyControlProcessor b;
+    testsupport::TestProcessor b;
     b.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
     EXPECT_FLOAT_EQ (plain (b, "gain"), 0.29f);
@@ -207,7 +208,7 @@ TEST (ProcessorState, RoundTripIntoAnotherInstance)
 
 TEST (ProcessorState, MissingPropertiesTakeDefaults)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     p.getSync().ampSynced = true;
     const float hue = p.accentHue.load();
 
@@ -224,7 +225,7 @@ TEST (ProcessorState, MissingPropertiesTakeDefaults)
 
 TEST (ProcessorState, HueIsClampedAndRootTagCaseIgnored)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     const auto chunk = chunkOf ("<parameters accentHue=\"4.5\" ampSynced=\"1\" soundName=\"X\"><PARAM id=\"mid\" value=\"0.1\"/></parameters>");
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_FLOAT_EQ (plain (p, "mid"), 0.1f);
@@ -237,7 +238,7 @@ TEST (ProcessorState, HueIsClampedAndRootTagCaseIgnored)
 
 TEST (ProcessorState, GarbageChunksChangeNothing)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     setPlain (p, "gain", 0.33f);
     p.getSync().ampSynced = true;
     const auto before = stateOf (p);
@@ -300,7 +301,7 @@ TEST (ProcessorState, SoundNameMustBeStrictUtf8)
 
     for (const auto& c : cases)
     {
-        AmbyControlProcessor p;
+        testsupport::TestProcessor p;
         setPlain (p, "gain", 0.33f);
         const auto text = std::string ("<PARAMETERS ampSynced=\"1\" soundName=\"") + c.bytes
                         + "\"><PARAM id=\"gain\" value=\"0.9\"/></PARAMETERS>";
@@ -321,7 +322,7 @@ TEST (ProcessorState, NewInstancesGetAHueFromTheWholeCircle)
     std::set<int> hues;
     for (int i = 0; i < 8; ++i)
     {
-        AmbyControlProcessor p;
+        testsupport::TestProcessor p;
         const float hue = p.accentHue.load();
         EXPECT_GE (hue, 0.0f);
         EXPECT_LT (hue, 1.0f);
