@@ -208,6 +208,52 @@ TEST (ProcessorState, RoundTripIntoAnotherInstance)
     EXPECT_EQ ((int) b.parameters.state["stateVersion"], 1);
 }
 
+// A host reads back exactly the normalised value it set, at once and after the project has been
+// saved and opened again; and the plain value the engine sends to the amplifier is the same after
+// the reload. Over the gate's -96..0 dB a float plain value cannot carry every normalised value.
+TEST (ProcessorState, EveryNormalisedValueComesBackExactly)
+{
+    testsupport::TestProcessor a;
+    testsupport::TestProcessor b;
+
+    std::vector<float> positions { 0.0f, 1.0f, 0.375f, 0.3f, 0.29f, 53.5f / 96.0f, std::ldexp (1.0f, -28), 0.99999994f };
+    for (int k = 0; k <= 100; ++k)
+        positions.push_back ((float) (k * 0.96 / 96.0));   // the amplifier's gate grid
+    juce::Random random (77);
+    while (positions.size() < 2000)
+        positions.push_back (random.nextFloat());
+
+    int failures = 0;
+    for (size_t round = 0; round < positions.size() && failures < 8; ++round)
+    {
+        auto const& params = a.getParameters();
+        std::vector<float> set;
+        for (auto* param : params)
+        {
+            const int steps = param->getNumSteps();
+            set.push_back (param->isDiscrete() ? (float) (int) (round % (size_t) steps) / (float) (steps - 1) : positions[round]);
+            param->setValueNotifyingHost (set.back());
+        }
+
+        const auto chunk = stateOf (a);
+        b.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        for (int i = 0; i < params.size(); ++i)
+        {
+            auto* pa = a.parameters.getParameter (ambyc::slots[(size_t) i].id);
+            auto* pb = b.parameters.getParameter (ambyc::slots[(size_t) i].id);
+            const bool same = pa->getValue() == set[(size_t) i] && pb->getValue() == set[(size_t) i]
+                           && pb->convertFrom0to1 (pb->getValue()) == pa->convertFrom0to1 (pa->getValue());
+            if (! same)
+                ADD_FAILURE() << pa->paramID << ": set " << juce::String (set[(size_t) i], 9) << ", read "
+                              << juce::String (pa->getValue(), 9) << ", reloaded " << juce::String (pb->getValue(), 9)
+                              << " (" << juce::String (pb->convertFrom0to1 (pb->getValue()), 9) << " for "
+                              << juce::String (pa->convertFrom0to1 (pa->getValue()), 9) << ")";
+            failures += same ? 0 : 1;
+        }
+    }
+}
+
 TEST (ProcessorState, MissingPropertiesTakeDefaults)
 {
     testsupport::TestProcessor p;
