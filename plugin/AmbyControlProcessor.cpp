@@ -233,8 +233,15 @@ juce::AudioProcessorEditor* AmbyControlProcessor::createEditor()
 
 void AmbyControlProcessor::takeAccentHue (juce::ValueTree& tree, juce::ValueTree const& fallback)
 {
-    if (! tree.hasProperty (accentHueId))
-        tree.setProperty (accentHueId, fallback.hasProperty (accentHueId) ? fallback[accentHueId] : randomHue(), nullptr);
+    // A hue that is not a finite number ("nan" and "inf" read as such) is no hue: it counts as
+    // missing, so it is neither shown nor saved back.
+    auto hasHue = [] (juce::ValueTree const& t)
+    {
+        return t.hasProperty (accentHueId) && std::isfinite ((double) t[accentHueId]);
+    };
+
+    if (! hasHue (tree))
+        tree.setProperty (accentHueId, hasHue (fallback) ? fallback[accentHueId] : randomHue(), nullptr);
 
     accentHue.store (juce::jlimit (0.0f, 1.0f, (float) (double) tree[accentHueId]));
 }

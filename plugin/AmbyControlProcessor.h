@@ -58,7 +58,8 @@ public:
     std::atomic<bool> scopeEnabled { false };
 
 private:
-    /** Gives the tree an "accentHue" if it has none, then loads it into accentHue. */
+    /** Gives the tree an "accentHue" if it has none that is a number (the fallback's, or a new
+        one), then loads it into accentHue. */
     void takeAccentHue (juce::ValueTree& tree, juce::ValueTree const& fallback);
 
     std::unique_ptr<AmpSync> sync;

@@ -284,6 +284,28 @@ TEST (ProcessorState, HueIsClampedAndRootTagCaseIgnored)
     EXPECT_TRUE (textOf (stateOf (p)).startsWith ("<?xml") && textOf (stateOf (p)).contains ("<PARAMETERS"));
 }
 
+// A hue that is no number counts as missing: the receiving instance keeps its own and saves that,
+// where NaN once passed the clamp, coloured nothing and was saved back.
+TEST (ProcessorState, AHueThatIsNoNumberCountsAsMissing)
+{
+    for (auto* hue : { "nan", "-nan", "NaN", "inf", "-inf" })
+    {
+        testsupport::TestProcessor p;
+        const float own = p.accentHue.load();
+        const auto chunk = chunkOf (juce::String ("<PARAMETERS accentHue=\"") + hue + "\"><PARAM id=\"mid\" value=\"0.1\"/></PARAMETERS>");
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        SCOPED_TRACE (hue);
+        EXPECT_FLOAT_EQ (plain (p, "mid"), 0.1f);   // the rest of the state is taken
+        EXPECT_EQ (p.accentHue.load(), own);
+        EXPECT_EQ ((float) (double) p.parameters.state["accentHue"], own);
+
+        auto saved = juce::parseXML (textOf (stateOf (p)));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_TRUE (std::isfinite (saved->getDoubleAttribute ("accentHue")));
+    }
+}
+
 TEST (ProcessorState, GarbageChunksChangeNothing)
 {
     testsupport::TestProcessor p;
