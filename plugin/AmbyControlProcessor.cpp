@@ -243,7 +243,7 @@ void AmbyControlProcessor::takeAccentHue (juce::ValueTree& tree, juce::ValueTree
     if (! hasHue (tree))
         tree.setProperty (accentHueId, hasHue (fallback) ? fallback[accentHueId] : randomHue(), nullptr);
 
-    accentHue.store (juce::jlimit (0.0f, 1.0f, (float) (double) tree[accentHueId]));
+    accentHue.store ((float) juce::jlimit (0.0, 1.0, (double) tree[accentHueId]));
 }
 
 void AmbyControlProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -16,8 +16,8 @@ double toPlain (double start, double end, double normalised) noexcept
 
 float toNormalised (double start, double end, double plain) noexcept
 {
-    const auto v = (float) ((plain - start) / (end - start));
-    return v >= 0.0f ? std::min (v, 1.0f) : 0.0f;   // NaN counts as 0
+    const auto v = (plain - start) / (end - start);
+    return v >= 0.0 ? (float) std::min (v, 1.0) : 0.0f;   // clamped before it becomes a float; NaN counts as 0
 }
 
 juce::NormalisableRange<float> rangeOf (float minimumDb, float maximumDb)

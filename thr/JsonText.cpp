@@ -29,8 +29,9 @@ juce::String numberText (double d)
     // Every number the amplifier reports is a float. Its shortest text reads back as the same
     // float through the framework's reader (correctly rounded); the check keeps that true even
     // where reading a decimal first as a double and then as a float would round the other way.
-    if (const auto f = (float) d; (double) f == d)
+    if (std::abs (d) <= std::numeric_limits<float>::max() && (double) (float) d == d)
     {
+        const auto f = (float) d;
         const auto end = std::to_chars (text, text + sizeof text, f).ptr;
         auto s = asDoubleText (text, end);
         const auto back = s.getDoubleValue();

@@ -79,7 +79,7 @@ TEST (JsonText, NumbersAreTheShortestTextOfTheirFloat)
         juce::var back;
         ASSERT_TRUE (thr::parseJson (text, back).wasOk()) << text;
         EXPECT_TRUE (back[0].isDouble()) << c.text;
-        if ((double) (float) c.value == c.value)
+        if (std::abs (c.value) <= std::numeric_limits<float>::max() && (double) (float) c.value == c.value)
             EXPECT_EQ ((float) (double) back[0], (float) c.value) << c.text;
         else
             EXPECT_EQ ((double) back[0], c.value) << c.text;

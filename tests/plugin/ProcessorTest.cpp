@@ -282,6 +282,14 @@ TEST (ProcessorState, HueIsClampedAndRootTagCaseIgnored)
 
     // Saving again writes the proper root tag.
     EXPECT_TRUE (textOf (stateOf (p)).startsWith ("<?xml") && textOf (stateOf (p)).contains ("<PARAMETERS"));
+
+    // Far beyond the float range (clamped before it becomes a float), and below the range.
+    for (auto [hue, expected] : { std::pair { "1e300", 1.0f }, std::pair { "-1e300", 0.0f }, std::pair { "-0.5", 0.0f } })
+    {
+        const auto far = chunkOf (juce::String ("<PARAMETERS accentHue=\"") + hue + "\"/>");
+        p.setStateInformation (far.getData(), (int) far.getSize());
+        EXPECT_EQ (p.accentHue.load(), expected) << hue;
+    }
 }
 
 // A hue that is no number counts as missing: the receiving instance keeps its own and saves that,
