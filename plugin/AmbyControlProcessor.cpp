@@ -1,9 +1,14 @@
 #include "plugin/AmbyControlProcessor.h"
 
+#include "plugin/DecibelParameter.h"
 #include "sync/AmpSync.h"
 #include "thr/ThrPort.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #if __has_include("editor/AmbyControlEditor.h")
  #include "editor/AmbyControlEditor.h"
@@ -16,6 +21,30 @@ const juce::Identifier stateVersionId { "stateVersion" };
 const juce::Identifier accentHueId { "accentHue" };
 const juce::Identifier ampSyncedId { "ampSynced" };
 const juce::Identifier soundNameId { "soundName" };
+const juce::Identifier paramIdId { "id" };          // the value tree's names for a parameter's
+const juce::Identifier paramValueId { "value" };    // child: its id and its plain value
+
+/** The shortest text that reads back as the same double. */
+juce::String exactNumber (double value)
+{
+    char text[40];
+    const auto end = std::to_chars (text, text + sizeof text, value).ptr;
+    juce::String s (text, (size_t) (end - text));
+    if (! s.containsAnyOf (".e"))
+        s << ".0";
+    return s;
+}
+
+/** The decibel parameters: their plain values in the saved chunk carry more digits than a float. */
+std::vector<ambyc::DecibelParameter*> decibelParameters (juce::AudioProcessorValueTreeState& parameters)
+{
+    std::vector<ambyc::DecibelParameter*> out;
+    for (auto const& s : ambyc::slots)
+        if (s.kind == ambyc::kindDecibels)
+            if (auto* p = dynamic_cast<ambyc::DecibelParameter*> (parameters.getParameter (s.id)))
+                out.push_back (p);
+    return out;
+}
 
 juce::var randomHue()
 {
@@ -204,15 +233,30 @@ juce::AudioProcessorEditor* AmbyControlProcessor::createEditor()
 
 void AmbyControlProcessor::takeAccentHue (juce::ValueTree& tree, juce::ValueTree const& fallback)
 {
-    if (! tree.hasProperty (accentHueId))
-        tree.setProperty (accentHueId, fallback.hasProperty (accentHueId) ? fallback[accentHueId] : randomHue(), nullptr);
+    // A hue that is not a finite number ("nan" and "inf" read as such) is no hue: it counts as
+    // missing, so it is neither shown nor saved back.
+    auto hasHue = [] (juce::ValueTree const& t)
+    {
+        return t.hasProperty (accentHueId) && std::isfinite ((double) t[accentHueId]);
+    };
 
-    accentHue.store (juce::jlimit (0.0f, 1.0f, (float) (double) tree[accentHueId]));
+    if (! hasHue (tree))
+        tree.setProperty (accentHueId, hasHue (fallback) ? fallback[accentHueId] : randomHue(), nullptr);
+
+    accentHue.store ((float) juce::jlimit (0.0, 1.0, (double) tree[accentHueId]));
 }
 
 void AmbyControlProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto copy = parameters.copyState();
+
+    // The value tree holds a plain value as a float, which cannot always lead back to the exact
+    // normalised value a host set; the chunk carries the value with the digits that do.
+    for (auto* p : decibelParameters (parameters))
+        for (auto child : copy)
+            if (child[paramIdId].toString() == p->paramID)
+                child.setProperty (paramValueId, exactNumber (p->plainOf (p->getValue())), nullptr);
+
     const auto saved = sync->savedState();
     copy.setProperty (ampSyncedId, saved.ampSynced, nullptr);
     copy.setProperty (soundNameId, saved.soundName, nullptr);
@@ -248,6 +292,22 @@ void AmbyControlProcessor::setStateInformation (const void* data, int sizeInByte
     tree.removeProperty (soundNameId, nullptr);
 
     sync->restoreProject (tree, ampSynced, soundName);
+
+    // The value tree took a decibel value as a float; the chunk's own digits give the exact
+    // normalised value. As in the tree, the last child of an id counts, and one without a value
+    // stands for the default. The engine treats the difference, a fraction of a float step, as no
+    // change.
+    for (auto* p : decibelParameters (parameters))
+    {
+        std::optional<double> plain;
+        for (auto const& child : tree)
+            if (child[paramIdId].toString() == p->paramID)
+                plain = child.hasProperty (paramValueId) ? std::optional<double> ((double) child[paramValueId]) : std::nullopt;
+
+        if (plain && std::isfinite (*plain))
+            if (const auto exact = p->normalisedOf (*plain); exact != p->getValue())
+                p->setValueNotifyingHost (exact);
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

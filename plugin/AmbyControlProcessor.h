@@ -41,7 +41,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** The one program needs a name: hosts and the VST3 validator refuse a program without one. */
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, juce::String const&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -57,7 +58,8 @@ public:
     std::atomic<bool> scopeEnabled { false };
 
 private:
-    /** Gives the tree an "accentHue" if it has none, then loads it into accentHue. */
+    /** Gives the tree an "accentHue" if it has none that is a number (the fallback's, or a new
+        one), then loads it into accentHue. */
     void takeAccentHue (juce::ValueTree& tree, juce::ValueTree const& fallback);
 
     std::unique_ptr<AmpSync> sync;

@@ -1,5 +1,6 @@
 #include "plugin/ParameterLayout.h"
 
+#include "plugin/DecibelParameter.h"
 #include "thr/UnitTypes.h"
 
 #include <cmath>
@@ -90,12 +91,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 break;
 
             case kindDecibels:
-                layout.add (std::make_unique<juce::AudioParameterFloat> (
-                    id, s.name, juce::NormalisableRange<float> (-96.0f, 0.0f), -60.0f,
-                    juce::AudioParameterFloatAttributes()
-                        .withLabel ("dB")
-                        .withStringFromValueFunction ([] (float v, int) { return decibelText (v); })
-                        .withValueFromStringFunction ([] (juce::String const& t) { return decibelFromText (t); })));
+                // Not juce::AudioParameterFloat: over -96..0 its float plain value does not give
+                // a host back the normalised value it set.
+                layout.add (std::make_unique<DecibelParameter> (id, s.name, -96.0f, 0.0f, -60.0f));
                 break;
 
             default:

@@ -3,6 +3,7 @@
 
 #include "sync/AmpSync.h"
 
+#include "sync/SlotValues.h"
 #include "thr/Requests.h"
 
 #include <algorithm>
@@ -41,7 +42,8 @@ float onGrid (float v, double low, double step, double lift)
 }
 
 /** Keeps the value an answer carries under key; any other outcome leaves the table as it was
-    (link thread). */
+    (link thread). A float that is not a finite number is no value: no setting of the amplifier
+    holds one, and the system page would show it as it stands. */
 void storeValue (AmpSync& sync, uint32_t key, Reply const& reply)
 {
     if (reply.status != Status::Ok)
@@ -50,9 +52,12 @@ void storeValue (AmpSync& sync, uint32_t key, Reply const& reply)
     if (! a || a->result != 0)
         return;
 
-    const double value = a->type == thr::tagFloat ? (double) thr::bitsToFloat (a->value) : (double) a->value;
+    const auto value = ambyc::numberFromAmp (*a);
+    if (! value)
+        return;
+
     const std::lock_guard<std::mutex> guard (sync.lock);
-    sync.systemValues[key] = value;
+    sync.systemValues[key] = *value;
 }
 } // namespace
 

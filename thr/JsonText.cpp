@@ -1,10 +1,48 @@
 #include "thr/JsonText.h"
 
+#include <charconv>
+#include <cmath>
+#include <limits>
+
 namespace thr
 {
 namespace
 {
 //==============================================================================
+// The framework's own writer ends its lines so, and the files have always had these line ends.
+constexpr const char* lineEnd = "\r\n";
+
+/** s, with ".0" added when it has neither a point nor an exponent: the parser reads "3" as an
+    integer, "3.0" as a double, and a double should read back as one. */
+juce::String asDoubleText (const char* begin, const char* end)
+{
+    juce::String s (begin, (size_t) (end - begin));
+    if (! s.containsAnyOf (".e"))
+        s << ".0";
+    return s;
+}
+
+juce::String numberText (double d)
+{
+    char text[64];
+
+    // Every number the amplifier reports is a float. Its shortest text reads back as the same
+    // float through the framework's reader (correctly rounded); the check keeps that true even
+    // where reading a decimal first as a double and then as a float would round the other way.
+    if (std::abs (d) <= std::numeric_limits<float>::max() && (double) (float) d == d)
+    {
+        const auto f = (float) d;
+        const auto end = std::to_chars (text, text + sizeof text, f).ptr;
+        auto s = asDoubleText (text, end);
+        const auto back = s.getDoubleValue();
+        if (std::abs (back) <= std::numeric_limits<float>::max() && (float) back == f)
+            return s;
+    }
+
+    const auto end = std::to_chars (text, text + sizeof text, d).ptr;
+    return asDoubleText (text, end);
+}
+
 void writeString (juce::MemoryOutputStream& out, juce::String const& text)
 {
     out << '"';
@@ -64,8 +102,7 @@ void writeValue (juce::MemoryOutputStream& out, juce::var const& v, int indent)
     else if (v.isDouble())
     {
         const auto d = static_cast<double> (v);
-        // var's own text of a double: the shortest form the framework writes, locale-independent.
-        out << (std::isfinite (d) ? v.toString() : juce::String ("null"));
+        out << (std::isfinite (d) ? numberText (d) : juce::String ("null"));
     }
     else if (auto* array = v.getArray())
     {
@@ -75,13 +112,13 @@ void writeValue (juce::MemoryOutputStream& out, juce::var const& v, int indent)
             return;
         }
 
-        out << "[\n";
+        out << '[' << lineEnd;
 
         for (int i = 0; i < array->size(); ++i)
         {
             writeSpaces (out, indent + step);
             writeValue (out, array->getReference (i), indent + step);
-            out << (i + 1 < array->size() ? ",\n" : "\n");
+            out << (i + 1 < array->size() ? "," : "") << lineEnd;
         }
 
         writeSpaces (out, indent);
@@ -97,7 +134,7 @@ void writeValue (juce::MemoryOutputStream& out, juce::var const& v, int indent)
             return;
         }
 
-        out << "{\n";
+        out << '{' << lineEnd;
 
         for (int i = 0; i < props.size(); ++i)
         {
@@ -105,7 +142,7 @@ void writeValue (juce::MemoryOutputStream& out, juce::var const& v, int indent)
             writeString (out, props.getName (i).toString());
             out << ": ";
             writeValue (out, props.getValueAt (i), indent + step);
-            out << (i + 1 < props.size() ? ",\n" : "\n");
+            out << (i + 1 < props.size() ? "," : "") << lineEnd;
         }
 
         writeSpaces (out, indent);

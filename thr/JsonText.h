@@ -9,10 +9,13 @@ namespace thr
 /** Deepest nesting of objects and arrays that parseJson accepts. The files hold five levels. */
 inline constexpr int maxJsonDepth = 64;
 
-/** The JSON text of a value: one member or element per line, two spaces of indent per level, "\n"
-    line ends, non-ASCII characters as UTF-8, doubles with at most 17 decimal places. Values that
-    JSON cannot hold (non-finite numbers, methods, binary data, objects that are not
-    DynamicObjects) are written as null. */
+/** The JSON text of a value: one member or element per line, two spaces of indent per level,
+    "\r\n" line ends (as the framework's writer ends them), non-ASCII characters as UTF-8. A double
+    is written as the shortest text that reads back as the same float when it is one (every value
+    the amplifier reports is), otherwise as the shortest that reads back as the same double; either
+    way with a point or an exponent, so that it reads back as a double. Values that JSON cannot hold
+    (non-finite numbers, methods, binary data, objects that are not DynamicObjects) are written as
+    null. */
 juce::String toJsonText (juce::var const& value);
 
 /** juce::JSON::parse, guarded: text nested deeper than maxJsonDepth, a minus sign that no digit

@@ -53,12 +53,15 @@ TEST (Answers, ValueAndTypeAnswers)
     EXPECT_FALSE (thr::valueAnswer (frameOf (thr::words ({ 2, 12, 0, 4, 0 }))));
     EXPECT_FALSE (thr::valueAnswer (frameOf (thr::words ({ 1, 12, 0, 4, 0 }), 1)));
     EXPECT_FALSE (thr::valueAnswer (frameOf (thr::words ({ 1, 12, 0, 4 }))));
+    EXPECT_FALSE (thr::valueAnswer (frameOf (thr::words ({ 1, 12, 0, 4, 0, 0 }))));   // one word too many
     EXPECT_TRUE (thr::valueAnswer (frameOf (withTail (thr::words ({ 1, 12, 0, 4, 0 }), 3))));
 
     const auto type = thr::typeAnswer (frameOf (thr::words ({ 1, 8, 0, 0xE2 })));
     ASSERT_TRUE (type.has_value());
     EXPECT_EQ (type->type, 0xE2u);
     EXPECT_FALSE (thr::typeAnswer (frameOf (thr::words ({ 1, 8, 0 }))));
+    EXPECT_FALSE (thr::typeAnswer (frameOf (thr::words ({ 1, 8, 0, 0xE2, 0 }))));   // one word too many
+    EXPECT_TRUE (thr::typeAnswer (frameOf (withTail (thr::words ({ 1, 8, 0, 0xE2 }), 3))));
     EXPECT_FALSE (thr::typeAnswer (frameOf (thr::words ({ 1, 12, 0, 0xE2 }))));
 }
 

@@ -3,6 +3,7 @@
 // files are written there and kept, so that a later test step can run the decoder on them.
 
 #include "thr/BackupFile.h"
+#include "thr/JsonText.h"
 #include "thr/PresetFile.h"
 #include "ToneFixtures.h"
 #include "tests/tools/ArchiveChecker.h"
@@ -79,6 +80,12 @@ TEST (ArchiveFiles, IndependentDecoderRejectsDamagedFiles)
         { "order", [] (juce::var& e) { auto s = e["schema"]; e.getDynamicObject()->removeProperty ("schema");
                                          auto v = e["version"]; e.getDynamicObject()->removeProperty ("version");
                                          e.getDynamicObject()->setProperty ("schema", s); e.getDynamicObject()->setProperty ("version", v); }, "envelope members" },
+        { "payload with LF line ends", [] (juce::var& e)
+          {
+              // Size and CRC-32 are right for these bytes; only the line ends are not the writer's.
+              const auto text = thr::toJsonText (thr::makeSetlist ("damaged", presetsFor ("Clean"))).replace ("\r\n", "\n");
+              e = thr::makeBackupEnvelope ("damaged", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), 1700000000);
+          }, "payload line ends" },
     };
 
     for (auto& c : cases)

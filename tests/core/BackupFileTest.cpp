@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace tonefixtures;
@@ -125,6 +126,30 @@ TEST (BackupFile, EnvelopeLayout)
     ASSERT_EQ (setlist["presets"].size(), 5);
     EXPECT_EQ (setlist["presets"][2]["meta"]["name"].toString(), "Lead");
     EXPECT_TRUE (thr::checkPreset (setlist["presets"][4]).wasOk());
+}
+
+// The payload is the setlist's text as the framework's own writer lays it out, Windows line ends
+// included, so that its size and CRC-32 are those of that writer's text for the same presets (whose
+// numbers both write alike here).
+TEST (BackupFile, PayloadIsTheFrameworkWritersTextOfTheSetlist)
+{
+    // Levels in steps of 1/64: numbers whose text is the same from either writer.
+    auto presets = fivePresets();
+    for (auto& p : presets)
+        for (auto& g : p.tone.getDynamicObject()->getProperties())
+            if (auto* settings = g.value.getDynamicObject())
+                for (int i = 0; i < settings->getProperties().size(); ++i)
+                    if (const auto v = settings->getProperties().getValueAt (i); v.isDouble())
+                        settings->setProperty (settings->getProperties().getName (i), std::round ((double) v * 64.0) / 64.0);
+
+    const auto e = thr::makeBackup ("THR30II backup", presets, 1700000000);
+    const auto payload = inflate (e["encoded_data"].toString());
+    const auto expected = juce::JSON::toString (thr::makeSetlist ("THR30II backup", presets));
+
+    EXPECT_EQ (payload.toString(), expected);
+    EXPECT_EQ (payload.toString().replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1);
+    EXPECT_EQ ((juce::int64) e["compression"]["decompressed_size"], (juce::int64) expected.getNumBytesAsUTF8());
+    EXPECT_EQ ((juce::int64) e["compression"]["crc32"], (juce::int64) thr::crc32 (expected.toRawUTF8(), expected.getNumBytesAsUTF8()));
 }
 
 TEST (BackupFile, WrittenFileReadsBackTheSamePresets)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 TEST (JsonText, WritesOneMemberPerLineWithTwoSpaceIndent)
@@ -16,34 +18,98 @@ TEST (JsonText, WritesOneMemberPerLineWithTwoSpaceIndent)
                                   { "none", juce::Array<juce::var>() },
                                   { "nested", thr::object ({ { "x", -60.25 } }) } });
 
+    // Windows line ends, as the framework's own writer ends its lines.
     EXPECT_EQ (thr::toJsonText (v),
-               "{\n"
-               "  \"name\": \"A \\\"quoted\\\" \\\\ name\",\n"
-               "  \"list\": [\n"
-               "    1,\n"
-               "    4294967295,\n"
-               "    0.5,\n"
-               "    true\n"
-               "  ],\n"
-               "  \"empty\": {},\n"
-               "  \"none\": [],\n"
-               "  \"nested\": {\n"
-               "    \"x\": -60.25\n"
-               "  }\n"
+               "{\r\n"
+               "  \"name\": \"A \\\"quoted\\\" \\\\ name\",\r\n"
+               "  \"list\": [\r\n"
+               "    1,\r\n"
+               "    4294967295,\r\n"
+               "    0.5,\r\n"
+               "    true\r\n"
+               "  ],\r\n"
+               "  \"empty\": {},\r\n"
+               "  \"none\": [],\r\n"
+               "  \"nested\": {\r\n"
+               "    \"x\": -60.25\r\n"
+               "  }\r\n"
                "}");
 }
 
 TEST (JsonText, WritesNonAsciiAsUtf8AndEscapesControlCharacters)
 {
-    const auto text = thr::toJsonText (thr::object ({ { "n", juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e\x07\t")) } }));
-    EXPECT_EQ (std::string (text.toRawUTF8()), "{\n  \"n\": \"Gr\xc3\xbc\xc3\x9f" "e\\u0007\\t\"\n}");
+    const auto text = thr::toJsonText (thr::object ({ { "n", juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e\x07\t\r\n")) } }));
+    EXPECT_EQ (std::string (text.toRawUTF8()), "{\r\n  \"n\": \"Gr\xc3\xbc\xc3\x9f" "e\\u0007\\t\\r\\n\"\r\n}");
 }
 
 TEST (JsonText, ValuesJsonCannotHoldBecomeNull)
 {
     const auto v = juce::Array<juce::var> { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
                                             juce::var(), juce::var::undefined() };
-    EXPECT_EQ (thr::toJsonText (v), "[\n  null,\n  null,\n  null,\n  null\n]");
+    EXPECT_EQ (thr::toJsonText (v), "[\r\n  null,\r\n  null,\r\n  null,\r\n  null\r\n]");
+}
+
+// The amplifier's values are floats: each is written as the shortest text that reads back as the
+// same float (a level of 0.005 once read 0.004999999888241291). Other doubles keep every digit
+// they need, and every double keeps a point or an exponent, so that it reads back as a double.
+TEST (JsonText, NumbersAreTheShortestTextOfTheirFloat)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] {
+        { (double) 0.005f,            "0.005" },
+        { (double) 0.29f,             "0.29" },
+        { (double) -60.48f,           "-60.48" },
+        { (double) 0.1f,              "0.1" },
+        { (double) 1.0e-5f,           "1e-05" },
+        { (double) 3.4028235e38f,     "3.4028234663852886e+38" },   // its shortest text reads beyond the float range
+        { -60.0,                      "-60.0" },
+        { 110.0,                      "110.0" },
+        { 0.0,                        "0.0" },
+        { -0.0,                       "-0.0" },
+        { 0.1,                        "0.1" },                  // a double that is no float: its own shortest text
+        { 1.0 / 3.0,                  "0.3333333333333333" },
+        { 0.06,                       "0.06" },
+        { 1.0e300,                    "1e+300" },
+    };
+    for (auto const& c : cases)
+    {
+        const auto text = thr::toJsonText (juce::Array<juce::var> { c.value });
+        EXPECT_EQ (text, juce::String ("[\r\n  ") + c.text + "\r\n]") << juce::String (c.value, 20);
+
+        juce::var back;
+        ASSERT_TRUE (thr::parseJson (text, back).wasOk()) << text;
+        EXPECT_TRUE (back[0].isDouble()) << c.text;
+        if (std::abs (c.value) <= std::numeric_limits<float>::max() && (double) (float) c.value == c.value)
+            EXPECT_EQ ((float) (double) back[0], (float) c.value) << c.text;
+        else
+            EXPECT_EQ ((double) back[0], c.value) << c.text;
+    }
+
+    // Every float of the amplifier's ranges reads back as itself: the dB grids, the percent grid,
+    // and a spread of bit patterns from everywhere.
+    std::vector<float> floats;
+    for (int k = 0; k <= 100; ++k)
+        floats.insert (floats.end(), { (float) (k * 0.96 - 96.0), (float) k / 100.0f, (float) (k * 0.72 - 60.0) });
+    juce::Random random (5);
+    while (floats.size() < 20000)
+    {
+        const auto bits = (uint32_t) random.nextInt();
+        float f;
+        std::memcpy (&f, &bits, sizeof f);
+        if (std::isfinite (f))
+            floats.push_back (f);
+    }
+
+    int wrong = 0;
+    for (const auto f : floats)
+    {
+        juce::var back;
+        const auto text = thr::toJsonText (juce::Array<juce::var> { (double) f });
+        if (! thr::parseJson (text, back).wasOk() || (float) (double) back[0] != f || text.length() > 24)
+            if (++wrong < 5)
+                ADD_FAILURE() << text << " for " << juce::String (f, 12);
+    }
+    EXPECT_EQ (wrong, 0);
 }
 
 TEST (JsonText, WrittenTextParsesBackToTheSameValues)

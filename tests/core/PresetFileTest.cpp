@@ -1,5 +1,6 @@
 // The single-preset file: layout, whole-file writing, and opening with every failure text.
 
+#include "thr/JsonText.h"
 #include "thr/PresetFile.h"
 #include "thr/WholeFile.h"
 #include "ToneFixtures.h"
@@ -218,6 +219,58 @@ TEST (PresetFile, WrittenTextUsesWindowsLineEnds)
     const auto text = bytes.toString();
     EXPECT_TRUE (text.startsWith ("{\r\n  \"data\": {\r\n"));
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+}
+
+// Numbers are written as the shortest text of their float, where they were written with up to 17
+// digits (0.005 as 0.004999999888241291). Read as every version reads them, each as a double that
+// becomes a float for the parameter and the amplifier, the short text gives the same values.
+TEST (PresetFile, ShortNumbersReadAsTheLongOnesDid)
+{
+    auto tone = makeTone ("THR30_Carmen", "Phaser", "TapeEcho", "LargePlate1");
+    juce::Random random (3);
+    int changed = 0;
+    for (auto& g : tone.getDynamicObject()->getProperties())
+        if (auto* settings = g.value.getDynamicObject())
+            for (int i = 0; i < settings->getProperties().size(); ++i)
+                if (settings->getProperties().getValueAt (i).isDouble())
+                {
+                    const auto name = settings->getProperties().getName (i);
+                    const auto f = name == juce::Identifier ("Thresh") ? -96.0f + 96.0f * random.nextFloat()
+                                 : changed == 0 ? 0.005f : random.nextFloat();
+                    settings->setProperty (name, (double) f);   // a value as the amplifier reports it
+                    ++changed;
+                }
+    ASSERT_GT (changed, 10);
+
+    const auto root = thr::makePresetFile ("n", tone);
+    const auto now = thr::toJsonText (root);
+    const auto before = juce::JSON::toString (root);   // the numbers as they used to be written
+    EXPECT_TRUE (now.contains (": 0.005,\r\n") || now.contains (": 0.005\r\n")) << now;
+    EXPECT_LT (now.length(), before.length());
+
+    auto read = [] (juce::String const& text, thr::PresetSound& sound, std::vector<thr::ToneValue>& values)
+    {
+        juce::var parsed;
+        std::vector<std::pair<unsigned, unsigned>> types;
+        ASSERT_TRUE (thr::parseJson (text, parsed).wasOk());
+        ASSERT_TRUE (thr::presetSound (parsed, "f", sound).wasOk());
+        ASSERT_TRUE (thr::toneToAmp (parsed["data"]["tone"], types, values).wasOk());   // as a restore reads it
+    };
+
+    thr::PresetSound soundNow, soundBefore;
+    std::vector<thr::ToneValue> valuesNow, valuesBefore;
+    read (now, soundNow, valuesNow);
+    read (before, soundBefore, valuesBefore);
+
+    ASSERT_EQ (soundNow.values.size(), soundBefore.values.size());
+    for (size_t i = 0; i < soundNow.values.size(); ++i)
+    {
+        EXPECT_EQ (soundNow.values[i].slot, soundBefore.values[i].slot);
+        EXPECT_EQ ((float) soundNow.values[i].value, (float) soundBefore.values[i].value) << soundNow.values[i].slot;
+    }
+    ASSERT_EQ (valuesNow.size(), valuesBefore.size());
+    for (size_t i = 0; i < valuesNow.size(); ++i)
+        EXPECT_EQ ((float) valuesNow[i].value, (float) valuesBefore[i].value) << valuesNow[i].param;
 }
 
 TEST (PresetFile, WriteFailureNamesThePath)

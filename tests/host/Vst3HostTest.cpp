@@ -1,9 +1,24 @@
 // Loads the built VST3 bundle through JUCE's VST3 hosting, the way a host would, and checks what a
-// host sees: the parameters with their names and the plug-in's own value texts, and a state round
-// trip through the host interface.
+// host sees: the parameters with their names and the plug-in's own value texts, the program's
+// name, and component states that give every parameter back exactly.
+//
+// The plug-in under test is the bundle a user installs, so it opens the USB port and takes the
+// claim on the amplifier like any other instance. This process therefore runs isolated (see
+// tests/host/isolated.sh, which ctest uses): no MIDI device is listed and the claim's lock file
+// lives in a /var/tmp of its own. Without that isolation nothing is loaded and every test fails.
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <alsa/asoundlib.h>   // after JUCE: its macros are not JUCE's business
 
 namespace
 {
@@ -13,6 +28,53 @@ juce::String bundlePath()
     return juce::SystemStats::getEnvironmentVariable ("AMBY_VST3_BUNDLE", {});
 }
 
+/** The folder that is this process's /var/tmp, where juce::InterProcessLock keeps its lock files. */
+juce::File privateVarTmp()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("AMBY_ISOLATED_VAR_TMP", {}));
+}
+
+bool sameFolder (const char* a, const char* b)
+{
+    struct stat sa {}, sb {};
+    return ::stat (a, &sa) == 0 && ::stat (b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void quietAlsa (const char*, int, const char*, int, const char*, ...) {}
+
+/** What is missing for this process to be cut off from the computer's amplifier and claim; empty
+    when nothing is. */
+juce::String isolationProblem()
+{
+    const auto hint = juce::String (" (run the test through tests/host/isolated.sh)");
+
+    if (! privateVarTmp().isDirectory() || ! sameFolder ("/var/tmp", privateVarTmp().getFullPathName().toRawUTF8()))
+        return "/var/tmp is the computer's own: the plug-in would take the amplifier's real claim" + hint;
+
+    // JUCE lists MIDI devices through the ALSA sequencer "default"; with no sequencer configured
+    // at all, none can be opened, whatever hardware there is.
+    snd_lib_error_set_handler (quietAlsa);
+    snd_config_t* node = nullptr;
+    const bool configured = snd_config_update() >= 0 && snd_config != nullptr
+                         && snd_config_search (snd_config, "seq", &node) >= 0;
+    snd_lib_error_set_handler (nullptr);
+    if (configured)
+        return "the ALSA configuration names a MIDI sequencer: the plug-in could open the amplifier" + hint;
+
+    return {};
+}
+
+struct Isolation : ::testing::Environment
+{
+    void SetUp() override
+    {
+        const auto problem = isolationProblem();
+        ASSERT_TRUE (problem.isEmpty()) << problem;
+    }
+};
+
+[[maybe_unused]] auto* const isolation = ::testing::AddGlobalTestEnvironment (new Isolation);
+
 struct LoadedPlugin
 {
     juce::AudioPluginFormatManager formats;
@@ -21,6 +83,10 @@ struct LoadedPlugin
 
     LoadedPlugin()
     {
+        error = isolationProblem();
+        if (error.isNotEmpty())
+            return;
+
         formats.addFormat (new juce::VST3PluginFormat());
         auto& vst3 = *formats.getFormat (0);
 
@@ -49,10 +115,27 @@ LoadedPlugin& plugin()
     static LoadedPlugin loaded;
     return loaded;
 }
+
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** A chunk in the form JUCE's VST3 host saves: the component's state (and no controller state). */
+juce::MemoryBlock hostChunk (juce::MemoryBlock const& componentState)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (head, chunk);
+    return chunk;
+}
 } // namespace
 
 TEST (Vst3Host, ScansTheBundleWithItsIdentity)
 {
+    ASSERT_TRUE (isolationProblem().isEmpty());   // scanning makes an instance too
+
     juce::VST3PluginFormat vst3;
     juce::OwnedArray<juce::PluginDescription> found;
     vst3.findAllTypesForFile (found, bundlePath());
@@ -87,6 +170,7 @@ TEST (Vst3Host, ListsTheParametersWithTheirNamesAndTexts)
         { "Gain",           0.29f,              "29" },
         { "Gain",           1.0f,               "100" },
         { "Gate Threshold", 36.0f / 96.0f,      "-60.0 dB" },
+        { "Gate Threshold", 0.0f,               "-96.0 dB" },
         { "Amp Model",      9.0f / 23.0f,       "Boutique Crunch" },
         { "Cabinet",        16.0f / 16.0f,      "Bypass" },
         { "Reverb Type",    3.0f / 3.0f,        "Hall" },
@@ -97,6 +181,39 @@ TEST (Vst3Host, ListsTheParametersWithTheirNamesAndTexts)
         ASSERT_NE (param, nullptr) << c.name;
         EXPECT_EQ (param->getText (c.normalised, 100), c.text) << c.name;
     }
+
+    auto* threshold = p.param ("Gate Threshold");
+    EXPECT_FLOAT_EQ (threshold->getValueForText ("-42.5 dB"), 53.5f / 96.0f);
+    EXPECT_EQ (threshold->getDefaultValue(), 0.375f);
+}
+
+// The program list of the component, as a VST3 host (and the SDK's validator) reads it.
+TEST (Vst3Host, TheOneProgramHasAName)
+{
+    auto& p = plugin();
+    ASSERT_NE (p.instance, nullptr) << p.error;
+
+    struct ComponentOf final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (VST3Client const& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    p.instance->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units), Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    Steinberg::Vst::ProgramListInfo list {};
+    EXPECT_EQ (units->getProgramListCount(), 1);
+    EXPECT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+
+    Steinberg::Vst::String128 name {};
+    EXPECT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType const*> (name))), "Default");
+    units->release();
 }
 
 TEST (Vst3Host, StateRoundTripThroughTheHostInterface)
@@ -119,8 +236,123 @@ TEST (Vst3Host, StateRoundTripThroughTheHostInterface)
     amp->setValueNotifyingHost (0.0f);
 
     p.instance->setStateInformation (chunk.getData(), (int) chunk.getSize());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    pump (50);
 
     EXPECT_NEAR (gain->getValue(), 0.75f, 1e-4f);
     EXPECT_EQ (amp->getCurrentValueAsText(), "Classic Lead");
+}
+
+// After any component state, a VST3 host reads every parameter back from the plug-in. A state the
+// plug-in refuses must give back exactly the values the host set, and a saved state, loaded
+// again, exactly the values it was saved with: a value that comes back one float step off looks
+// like an edit to the host (its automation, its undo) and, for the gate threshold, used to.
+TEST (Vst3Host, ComponentStatesGiveEveryParameterBackExactly)
+{
+    auto& p = plugin();
+    ASSERT_NE (p.instance, nullptr) << p.error;
+
+    juce::Array<juce::AudioProcessorParameter*> params;
+    for (int i = 0; i < 36; ++i)
+        params.add (p.instance->getParameters()[i]);
+
+    // Positions of the continuous parameters: the ends, the defaults, the gate's grid of 0.96 dB,
+    // values typed as text, and many from anywhere on the range. The others take their steps.
+    std::vector<float> positions { 0.0f, 1.0f, 0.5f, 0.375f, 0.29f, 0.3f, 53.5f / 96.0f,
+                                   std::ldexp (1.0f, -28), 0.99999994f, 0.5f - std::ldexp (1.0f, -26) };
+    for (int k = 0; k <= 100; ++k)
+        positions.push_back ((float) (k * 0.96 / 96.0));
+    juce::Random random (1214);
+    while (positions.size() < 500)
+        positions.push_back (random.nextFloat());
+
+    auto positionOf = [&] (juce::AudioProcessorParameter const& param, size_t round)
+    {
+        const int steps = param.getNumSteps();
+        if (param.isDiscrete() && steps > 1)
+            return (float) (int) (round % (size_t) steps) / (float) (steps - 1);
+        return positions[round % positions.size()];
+    };
+
+    juce::MemoryOutputStream refusedChunk;
+    refusedChunk.writeInt (0x21324356);
+    refusedChunk.writeInt (20);
+    refusedChunk << "<STATE value=\"0.1\"/>";
+    const juce::MemoryBlock refused[] {
+        juce::MemoryBlock ("\x01\x02\x03\x04\x05\x06\x07\x08 not a state", 20),
+        refusedChunk.getMemoryBlock(),
+    };
+
+    int moved = 0;
+    juce::String firstMoves;
+    auto expectValues = [&] (std::vector<float> const& expected, const char* after, size_t round)
+    {
+        for (int i = 0; i < params.size(); ++i)
+        {
+            const auto now = params[i]->getValue();
+            if (now == expected[(size_t) i])
+                continue;
+            if (++moved <= 8)
+                firstMoves << params[i]->getName (100) << " after " << after << ": " << juce::String (expected[(size_t) i], 9)
+                           << " became " << juce::String (now, 9) << " (round " << (int) round << ")\n";
+        }
+    };
+
+    for (size_t round = 0; round < positions.size(); ++round)
+    {
+        std::vector<float> set;
+        for (auto* param : params)
+        {
+            set.push_back (positionOf (*param, round));
+            param->setValueNotifyingHost (set.back());
+        }
+
+        const auto& junk = refused[round % std::size (refused)];
+        const auto junkChunk = hostChunk (junk);
+        p.instance->setStateInformation (junkChunk.getData(), (int) junkChunk.getSize());
+        expectValues (set, "a refused state", round);
+
+        juce::MemoryBlock saved;
+        p.instance->getStateInformation (saved);
+        for (auto* param : params)
+            param->setValueNotifyingHost (positionOf (*param, round + 7));
+        p.instance->setStateInformation (saved.getData(), (int) saved.getSize());
+        expectValues (set, "reloading", round);
+    }
+
+    EXPECT_EQ (moved, 0) << firstMoves;
+}
+
+// The bundle's instance takes the claim on the amplifier as in a DAW: here, in this process's own
+// /var/tmp, so that the real claim of the computer stays free.
+TEST (Vst3Host, TheClaimIsTakenOnlyInThePrivateFolder)
+{
+    auto& p = plugin();
+    ASSERT_NE (p.instance, nullptr) << p.error;
+
+    const auto lockFile = privateVarTmp().getChildFile ("DORN_AmbyControl");
+
+    // Held by this process: a child asks who holds a write lock on the file.
+    const std::string path = lockFile.getFullPathName().toStdString();   // the child must not allocate
+    auto heldHere = [&path]
+    {
+        const auto parent = ::getpid();
+        const auto child = ::fork();
+        if (child == 0)
+        {
+            const int fd = ::open (path.c_str(), O_RDWR);
+            struct flock query {};
+            query.l_type = F_WRLCK;
+            query.l_whence = SEEK_SET;
+            const bool held = fd >= 0 && ::fcntl (fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK && query.l_pid == parent;
+            ::_exit (held ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    };
+
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (! heldHere() && juce::Time::getMillisecondCounter() < end)
+        pump (20);
+
+    EXPECT_TRUE (heldHere()) << lockFile.getFullPathName() << " is not locked by this process";
 }

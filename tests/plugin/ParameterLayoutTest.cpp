@@ -1,6 +1,7 @@
 // The host parameters built from the slot table: kinds, ranges, defaults, choices and value texts.
 
 #include "plugin/AmbyControlProcessor.h"
+#include "tests/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace
 {
 struct ProcessorFixture : ::testing::Test
 {
-    AmbyControlProcessor processor;
+    testsupport::TestProcessor processor;
 
     juce::RangedAudioParameter& param (const char* id)
     {
@@ -33,6 +34,90 @@ TEST_F (ParameterLayout, ParametersFollowTheSlotTableInOrder)
         EXPECT_EQ (p->getName (100), ambyc::slots[(size_t) i].name);
         EXPECT_EQ (p->getParameterIndex(), i);
         EXPECT_EQ (p->getVersionHint(), 1);
+    }
+}
+
+// Hosts save projects and automation lanes under these ids, and some store a choice by its text:
+// renaming any of them loses the user's saved values. Written out here, not taken from the table
+// the parameters are built from.
+TEST_F (ParameterLayout, IdsNamesAndChoiceTextsThatProjectsKeep)
+{
+    struct Case { const char* id; const char* name; std::vector<const char*> choices; };
+    const Case cases[] {
+        { "preset",         "Preset",           { "\xe2\x80\x94", "1", "2", "3", "4", "5" } },
+        { "ampModel",       "Amp Model",        { "Modern Clean", "Modern Crunch", "Modern Lead", "Modern Hi Gain",
+                                                  "Modern Special", "Modern Bass", "Modern Aco", "Modern Flat",
+                                                  "Boutique Clean", "Boutique Crunch", "Boutique Lead", "Boutique Hi Gain",
+                                                  "Boutique Special", "Boutique Bass", "Boutique Aco", "Boutique Flat",
+                                                  "Classic Clean", "Classic Crunch", "Classic Lead", "Classic Hi Gain",
+                                                  "Classic Special", "Classic Bass", "Classic Aco", "Classic Flat" } },
+        { "cabinet",        "Cabinet",          { "British 4x12", "American 4x12", "Brown 4x12", "Vintage 4x12",
+                                                  "Fuel 4x12", "Juicy 4x12", "Mods 4x12", "American 2x12",
+                                                  "British 2x12", "British Blues", "Boutique 2x12", "Yamaha 2x12",
+                                                  "California 1x12", "American 1x12", "American 4x10", "Boutique 1x12",
+                                                  "Bypass" } },
+        { "guitar",         "Guitar Volume",    {} },
+        { "audio",          "Audio Volume",     {} },
+        { "gain",           "Gain",             {} },
+        { "master",         "Master",           {} },
+        { "bass",           "Bass",             {} },
+        { "mid",            "Mid",              {} },
+        { "treble",         "Treble",           {} },
+        { "compOn",         "Comp On",          {} },
+        { "compSustain",    "Comp Sustain",     {} },
+        { "compLevel",      "Comp Level",       {} },
+        { "gateOn",         "Gate On",          {} },
+        { "gateThreshold",  "Gate Threshold",   {} },
+        { "gateDecay",      "Gate Decay",       {} },
+        { "fxOn",           "Effect On",        {} },
+        { "fxType",         "Effect Type",      { "Chorus", "Flanger", "Phaser", "Tremolo" } },
+        { "fxMix",          "Effect Mix",       {} },
+        { "fxSpeed",        "Effect Speed",     {} },
+        { "fxDepth",        "Effect Depth",     {} },
+        { "fxPreDelay",     "Effect Pre Delay", {} },
+        { "fxFeedback",     "Effect Feedback",  {} },
+        { "echoOn",         "Echo On",          {} },
+        { "echoType",       "Echo Type",        { "Tape Echo", "Digital Delay" } },
+        { "echoMix",        "Echo Mix",         {} },
+        { "echoTime",       "Echo Time",        {} },
+        { "echoFeedback",   "Echo Feedback",    {} },
+        { "echoBass",       "Echo Bass",        {} },
+        { "echoTreble",     "Echo Treble",      {} },
+        { "reverbOn",       "Reverb On",        {} },
+        { "reverbType",     "Reverb Type",      { "Spring", "Room", "Plate", "Hall" } },
+        { "reverbMix",      "Reverb Mix",       {} },
+        { "reverbDecay",    "Reverb Decay",     {} },
+        { "reverbPreDelay", "Reverb Pre Delay", {} },
+        { "reverbTone",     "Reverb Tone",      {} },
+    };
+
+    const auto& params = processor.getParameters();
+    ASSERT_EQ ((size_t) params.size(), std::size (cases));
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        auto const& c = cases[i];
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[(int) i]);
+        ASSERT_NE (p, nullptr) << c.id;
+        EXPECT_EQ (p->getParameterID(), c.id) << "slot " << i;
+        EXPECT_EQ (p->getName (100), c.name) << c.id;
+
+        juce::StringArray expected;
+        for (auto* text : c.choices)
+            expected.add (juce::String::fromUTF8 (text));
+
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p);
+        EXPECT_EQ (choice != nullptr, ! c.choices.empty()) << c.id;
+        if (choice == nullptr)
+            continue;
+
+        EXPECT_EQ (choice->choices, expected) << c.id;
+        for (int k = 0; k < expected.size(); ++k)
+        {
+            // The text a host shows and stores for each step, and the step it reads back from it.
+            EXPECT_EQ (p->getText (p->convertTo0to1 ((float) k), 100), expected[k]) << c.id << " " << k;
+            EXPECT_EQ (p->convertFrom0to1 (p->getValueForText (expected[k])), (float) k) << c.id << " " << k;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "plugin/AmbyControlProcessor.h"
 #include "sync/AmpSync.h"
+#include "tests/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -69,12 +70,14 @@ juce::MemoryBlock stateOf (AmbyControlProcessor& p)
 
 TEST (Processor, Identity)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     EXPECT_EQ (p.getName(), "Amby Control");
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), "Default");   // hosts refuse a program without a name
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_EQ (p.getMainBusNumInputChannels(), 2);
     EXPECT_EQ (p.getMainBusNumOutputChannels(), 2);
@@ -84,7 +87,7 @@ TEST (Processor, Identity)
 
 TEST (Processor, BusLayouts)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     struct Case { Set in, out; bool supported; };
     const Case cases[] {
         { Set::mono(), Set::mono(), true },
@@ -102,7 +105,7 @@ TEST (Processor, BusLayouts)
 
 TEST (Processor, PassesAudioThroughAndFillsTheScopeOnlyWhenShown)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     p.prepareToPlay (48000.0, 512);
 
     juce::AudioBuffer<float> buffer (2, 512);
@@ -131,7 +134,7 @@ TEST (Processor, PassesAudioThroughAndFillsTheScopeOnlyWhenShown)
 
 TEST (Processor, ScopeRingWrapsAndKeepsTheNewestSamples)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     p.scopeEnabled = true;
     p.scopeWritten = 8192 - 100;   // the next block straddles the end of the ring
 
@@ -155,7 +158,7 @@ TEST (Processor, ScopeRingWrapsAndKeepsTheNewestSamples)
 
 TEST (Processor, MonoOutputClearsExtraChannelsAndDividesByOutputs)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     ASSERT_TRUE (p.setBusesLayout (layout (Set::mono(), Set::mono())));
     p.scopeEnabled = true;
 
@@ -170,7 +173,7 @@ TEST (Processor, MonoOutputClearsExtraChannelsAndDividesByOutputs)
 
 TEST (ProcessorState, RoundTripIntoAnotherInstance)
 {
-    AmbyControlProcessor a;
+    testsupport::TestProcessor a;
     setPlain (a, "gain", 0.29f);
     setPlain (a, "ampModel", 9.0f);
     setPlain (a, "gateThreshold", -42.5f);
@@ -186,7 +189,7 @@ TEST (ProcessorState, RoundTripIntoAnotherInstance)
     for (auto* property : { "stateVersion=\"1\"", "ampSynced=\"1\"", "soundName=\"Blues Lead\"", "accentHue=" })
         EXPECT_TRUE (text.contains (property)) << property;
 
-    AmbyControlProcessor b;
+    testsupport::TestProcessor b;
     b.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
     EXPECT_FLOAT_EQ (plain (b, "gain"), 0.29f);
@@ -205,9 +208,55 @@ TEST (ProcessorState, RoundTripIntoAnotherInstance)
     EXPECT_EQ ((int) b.parameters.state["stateVersion"], 1);
 }
 
+// A host reads back exactly the normalised value it set, at once and after the project has been
+// saved and opened again; and the plain value the engine sends to the amplifier is the same after
+// the reload. Over the gate's -96..0 dB a float plain value cannot carry every normalised value.
+TEST (ProcessorState, EveryNormalisedValueComesBackExactly)
+{
+    testsupport::TestProcessor a;
+    testsupport::TestProcessor b;
+
+    std::vector<float> positions { 0.0f, 1.0f, 0.375f, 0.3f, 0.29f, 53.5f / 96.0f, std::ldexp (1.0f, -28), 0.99999994f };
+    for (int k = 0; k <= 100; ++k)
+        positions.push_back ((float) (k * 0.96 / 96.0));   // the amplifier's gate grid
+    juce::Random random (77);
+    while (positions.size() < 2000)
+        positions.push_back (random.nextFloat());
+
+    int failures = 0;
+    for (size_t round = 0; round < positions.size() && failures < 8; ++round)
+    {
+        auto const& params = a.getParameters();
+        std::vector<float> set;
+        for (auto* param : params)
+        {
+            const int steps = param->getNumSteps();
+            set.push_back (param->isDiscrete() ? (float) (int) (round % (size_t) steps) / (float) (steps - 1) : positions[round]);
+            param->setValueNotifyingHost (set.back());
+        }
+
+        const auto chunk = stateOf (a);
+        b.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        for (int i = 0; i < params.size(); ++i)
+        {
+            auto* pa = a.parameters.getParameter (ambyc::slots[(size_t) i].id);
+            auto* pb = b.parameters.getParameter (ambyc::slots[(size_t) i].id);
+            const bool same = pa->getValue() == set[(size_t) i] && pb->getValue() == set[(size_t) i]
+                           && pb->convertFrom0to1 (pb->getValue()) == pa->convertFrom0to1 (pa->getValue());
+            if (! same)
+                ADD_FAILURE() << pa->paramID << ": set " << juce::String (set[(size_t) i], 9) << ", read "
+                              << juce::String (pa->getValue(), 9) << ", reloaded " << juce::String (pb->getValue(), 9)
+                              << " (" << juce::String (pb->convertFrom0to1 (pb->getValue()), 9) << " for "
+                              << juce::String (pa->convertFrom0to1 (pa->getValue()), 9) << ")";
+            failures += same ? 0 : 1;
+        }
+    }
+}
+
 TEST (ProcessorState, MissingPropertiesTakeDefaults)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     p.getSync().ampSynced = true;
     const float hue = p.accentHue.load();
 
@@ -224,7 +273,7 @@ TEST (ProcessorState, MissingPropertiesTakeDefaults)
 
 TEST (ProcessorState, HueIsClampedAndRootTagCaseIgnored)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     const auto chunk = chunkOf ("<parameters accentHue=\"4.5\" ampSynced=\"1\" soundName=\"X\"><PARAM id=\"mid\" value=\"0.1\"/></parameters>");
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_FLOAT_EQ (plain (p, "mid"), 0.1f);
@@ -233,11 +282,41 @@ TEST (ProcessorState, HueIsClampedAndRootTagCaseIgnored)
 
     // Saving again writes the proper root tag.
     EXPECT_TRUE (textOf (stateOf (p)).startsWith ("<?xml") && textOf (stateOf (p)).contains ("<PARAMETERS"));
+
+    // Far beyond the float range (clamped before it becomes a float), and below the range.
+    for (auto [hue, expected] : { std::pair { "1e300", 1.0f }, std::pair { "-1e300", 0.0f }, std::pair { "-0.5", 0.0f } })
+    {
+        const auto far = chunkOf (juce::String ("<PARAMETERS accentHue=\"") + hue + "\"/>");
+        p.setStateInformation (far.getData(), (int) far.getSize());
+        EXPECT_EQ (p.accentHue.load(), expected) << hue;
+    }
+}
+
+// A hue that is no number counts as missing: the receiving instance keeps its own and saves that,
+// where NaN once passed the clamp, coloured nothing and was saved back.
+TEST (ProcessorState, AHueThatIsNoNumberCountsAsMissing)
+{
+    for (auto* hue : { "nan", "-nan", "NaN", "inf", "-inf" })
+    {
+        testsupport::TestProcessor p;
+        const float own = p.accentHue.load();
+        const auto chunk = chunkOf (juce::String ("<PARAMETERS accentHue=\"") + hue + "\"><PARAM id=\"mid\" value=\"0.1\"/></PARAMETERS>");
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        SCOPED_TRACE (hue);
+        EXPECT_FLOAT_EQ (plain (p, "mid"), 0.1f);   // the rest of the state is taken
+        EXPECT_EQ (p.accentHue.load(), own);
+        EXPECT_EQ ((float) (double) p.parameters.state["accentHue"], own);
+
+        auto saved = juce::parseXML (textOf (stateOf (p)));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_TRUE (std::isfinite (saved->getDoubleAttribute ("accentHue")));
+    }
 }
 
 TEST (ProcessorState, GarbageChunksChangeNothing)
 {
-    AmbyControlProcessor p;
+    testsupport::TestProcessor p;
     setPlain (p, "gain", 0.33f);
     p.getSync().ampSynced = true;
     const auto before = stateOf (p);
@@ -300,7 +379,7 @@ TEST (ProcessorState, SoundNameMustBeStrictUtf8)
 
     for (const auto& c : cases)
     {
-        AmbyControlProcessor p;
+        testsupport::TestProcessor p;
         setPlain (p, "gain", 0.33f);
         const auto text = std::string ("<PARAMETERS ampSynced=\"1\" soundName=\"") + c.bytes
                         + "\"><PARAM id=\"gain\" value=\"0.9\"/></PARAMETERS>";
@@ -321,7 +400,7 @@ TEST (ProcessorState, NewInstancesGetAHueFromTheWholeCircle)
     std::set<int> hues;
     for (int i = 0; i < 8; ++i)
     {
-        AmbyControlProcessor p;
+        testsupport::TestProcessor p;
         const float hue = p.accentHue.load();
         EXPECT_GE (hue, 0.0f);
         EXPECT_LT (hue, 1.0f);

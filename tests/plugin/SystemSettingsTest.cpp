@@ -176,6 +176,33 @@ TEST_F (SystemSettings, IdsThatAreNotWrittenAndValuesThatMeanNothing)
     EXPECT_TRUE (t.amp->received().empty());
 }
 
+// A continuous value that is not a finite number: no setting of the amplifier holds one, so such
+// an answer counts as undecodable, on reading and on the read-back after a write.
+TEST_F (SystemSettings, FloatsThatAreNoNumberLeaveTheTableAsItWas)
+{
+    auto& t = connected();
+    auto& sync = t.sync();
+    readAll();
+    const auto before = table (sync);
+
+    for (const uint32_t word : { 0x7fc00000u, 0x7f800000u, 0xff800000u })   // NaN, +inf, -inf
+    {
+        SCOPED_TRACE (juce::String::toHexString ((juce::int64) word));
+        t.amp->clearFaults();
+        t.amp->addFault ({ Action::Garble, Req::AskSystem, 0, 0, word });
+
+        readAll();
+        t.amp->clearLogs();
+        sync.setSystem (8, 0.3);
+        ASSERT_TRUE (t.settle());
+        EXPECT_EQ (asked (*t.amp, 8), 1);   // the read-back came, and was garbled
+
+        for (const unsigned id : { 8u, 9u })   // the two continuous settings
+            EXPECT_EQ (table (sync).at (id), before.at (id)) << id;
+    }
+    t.amp->clearFaults();
+}
+
 TEST_F (SystemSettings, NothingIsWrittenWhileAnOperationRuns)
 {
     auto& t = connected();

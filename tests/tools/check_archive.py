@@ -3,8 +3,9 @@
 
 Reads the files with nothing but Python's standard zlib, base64, json and binascii, so that a
 fault shared by the plug-in's writer and reader cannot hide. Checks the members and their order,
-the fixed values, the Base64 text, the zlib stream, the payload's size and CRC-32, and that the
-payload parses as the setlist of five presets.
+the fixed values, the Base64 text, the zlib stream, the payload's size and CRC-32, that the file
+and the payload are UTF-8 text with CR LF line ends, and that the payload parses as the setlist
+of five presets.
 
 Usage: check_archive.py PATH...   (files, or folders searched for *.thrl6a and *.thrl6p)
 Exit status 0 when every file passes and at least one was checked, 1 otherwise.
@@ -96,16 +97,22 @@ def check_preset(preset, what, amp_name_rule):
                "%s name %r breaks the amplifier's name rule" % (what, name))
 
 
-def read_text(path):
-    with open(path, "rb") as f:
-        raw = f.read()
-    expect(not raw.startswith(b"\xef\xbb\xbf"), "file starts with a byte-order mark")
+def crlf_text(raw, what):
+    """UTF-8 text without a byte-order mark or zero byte, every line ended by CR LF."""
+    expect(not raw.startswith(b"\xef\xbb\xbf"), "%s starts with a byte-order mark" % what)
+    expect(b"\0" not in raw, "%s holds a zero byte" % what)
     try:
         content = raw.decode("utf-8")
     except UnicodeDecodeError as e:
-        raise Bad("file is not UTF-8: %s" % e)
-    expect(content.count("\n") == content.count("\r\n"), "line ends are not all CR LF")
+        raise Bad("%s is not UTF-8: %s" % (what, e))
+    expect(content.count("\n") == content.count("\r\n") and content.count("\r") == content.count("\r\n"),
+           "%s line ends are not all CR LF" % what)
     return content
+
+
+def read_text(path):
+    with open(path, "rb") as f:
+        return crlf_text(f.read(), "file")
 
 
 def check_backup(path):
@@ -157,12 +164,8 @@ def check_backup(path):
     crc = binascii.crc32(payload) & 0xFFFFFFFF
     expect(crc == compression["crc32"], "payload crc32 is %d, the file says %d" % (crc, compression["crc32"]))
 
-    expect(not payload.startswith(b"\xef\xbb\xbf") and b"\0" not in payload, "payload has a byte-order mark or a zero byte")
-    try:
-        payload_text = payload.decode("utf-8")
-    except UnicodeDecodeError as e:
-        raise Bad("payload is not UTF-8: %s" % e)
-    setlist = parse_json(payload_text, "payload")
+    # The payload is laid out as the envelope is: its size and CRC-32 are those of that text.
+    setlist = parse_json(crlf_text(payload, "payload"), "payload")
     members(setlist, ["meta", "presets"], "setlist")
     members(setlist["meta"], ["name"], "setlist meta")
     text(setlist["meta"]["name"], name, "setlist name")

@@ -1,0 +1,58 @@
+#!/bin/sh
+# Runs a command cut off from this computer's THR30II and from the claim that Amby Control takes
+# on it, so that a plug-in loaded by a test never fights a plug-in in a running DAW for the amp:
+#
+#   - MIDI: libasound reads only an empty configuration (ALSA_CONFIG_PATH), so the sequencer
+#     "default" that JUCE opens to list MIDI devices does not exist and no device is listed;
+#   - the claim: juce::InterProcessLock keeps its lock files in /var/tmp on Linux (/tmp only
+#     when /var/tmp is missing), whatever TMPDIR or HOME say, so the command runs in a mount
+#     namespace of its own in which /var/tmp is a fresh folder; the lock file of
+#     "DORN_AmbyControl" lands there, not in the machine's /var/tmp.
+#
+# The plug-in itself is not told anything: the same bundle a user installs is tested.
+#
+#   tests/host/isolated.sh COMMAND [ARGUMENT...]
+#
+# The command sees AMBY_ISOLATED_VAR_TMP (the private folder that is its /var/tmp) and
+# ALSA_CONFIG_PATH. As a user other than root it runs as root of a new user namespace (no rights
+# beyond the user's own). Exit status: the command's, or 77 when the computer allows no mount
+# namespace (ctest reports the test as skipped). Any host that loads the built bundle, the
+# Ardour check among them, is run the same way: tests/host/isolated.sh ardour-command ...
+
+set -eu
+
+if [ "${1:-}" = "--inside" ]; then
+    private=$2
+    shift 2
+    mount --bind "$private/var-tmp" /var/tmp
+    [ "$(stat -c %d:%i /var/tmp)" = "$(stat -c %d:%i "$private/var-tmp")" ] || {
+        echo "isolated.sh: /var/tmp is not private" >&2
+        exit 1
+    }
+    export AMBY_ISOLATED_VAR_TMP="$private/var-tmp"
+    export ALSA_CONFIG_PATH="$private/alsa.conf"
+    export TMPDIR="$private/tmp"
+    exec "$@"
+fi
+
+[ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGUMENT...]" >&2; exit 2; }
+
+private=$(mktemp -d "${TMPDIR:-/tmp}/amby-isolated.XXXXXX")
+trap 'rm -rf "$private"' EXIT INT TERM
+mkdir "$private/var-tmp" "$private/tmp"
+: > "$private/alsa.conf"
+
+if [ "$(id -u)" = 0 ]; then
+    namespace="unshare --mount --propagation private"
+else
+    namespace="unshare --user --map-root-user --mount --propagation private"
+fi
+
+if ! $namespace true 2>/dev/null; then
+    echo "isolated.sh: no mount namespace here ($namespace); not running $1 without isolation" >&2
+    exit 77
+fi
+
+status=0
+$namespace /bin/sh "$0" --inside "$private" "$@" || status=$?
+exit $status
