@@ -11,7 +11,9 @@
 #    decoded and checked before and after.
 #
 # Ardour runs with a private configuration and cache (the user's own Ardour set-up is never read or
-# written) and without MIDI devices, so the plug-in cannot reach a real amplifier.
+# written), and through tests/host/isolated.sh: without MIDI devices and with a /var/tmp of its own,
+# so the plug-in neither reaches a real amplifier nor takes the claim a plug-in in a running DAW
+# holds.
 set -uo pipefail
 
 format=${1:?usage: check.sh vst3|lv2 BUNDLE}
@@ -31,9 +33,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/amby-host.XXXXXX")
 [[ -n "${AMBY_HOST_KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$work/plugins"
-# ALSA reads this file instead of the system's: it defines no sequencer, so no MIDI port is listed.
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$work/alsa.conf"
-export ALSA_CONFIG_PATH=$work/alsa.conf
+isolated() {
+  local status=0
+  sh "$here/../isolated.sh" "$@" || status=$?
+  if (( status == 77 )); then
+    echo "host check: this computer allows no mount namespace, so the plug-in cannot be kept away from" >&2
+    echo "            a real amplifier and the claim of a running DAW; not running it" >&2
+    exit 1
+  fi
+  return $status
+}
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -50,8 +59,8 @@ case "$format" in
   vst3)
     ln -s "$bundle" "$work/plugins/$(basename "$bundle")"
     echo "== scan: $bundle"
-    LD_LIBRARY_PATH=/usr/lib/ardour7 timeout -k 5 "$step_timeout" "$scanner" -f -v "$work/plugins/$(basename "$bundle")" \
-      > "$work/scan.log" 2>&1
+    LD_LIBRARY_PATH=/usr/lib/ardour7 isolated timeout -k 5 "$step_timeout" "$scanner" -f -v \
+      "$work/plugins/$(basename "$bundle")" > "$work/scan.log" 2>&1
     grep -E '^\[' "$work/scan.log" | sed 's/^/   /'
     info=$(grep -ho '<VST3Info [^>]*>' "$XDG_CACHE_HOME"/ardour7/vst/*.v3i 2>/dev/null | head -n 1)
     field() { sed -n "s/.* $1=\"\\([^\"]*\\)\".*/\\1/p" <<<"$info"; }
@@ -79,7 +88,7 @@ esac
 
 run_session() {   # mode, extra arguments...
   local mode=$1; shift
-  timeout -k 10 "$step_timeout" "$lua" "$here/session.lua" mode="$mode" dir="$work/session" name=check \
+  isolated timeout -k 10 "$step_timeout" "$lua" "$here/session.lua" mode="$mode" dir="$work/session" name=check \
     format="$format" id="$id" pluginpath="$work/plugins" values="$work/values.tsv" roll=2 "$@" \
     < /dev/null > "$work/$mode.log" 2>&1
   local status=$?
