@@ -160,7 +160,7 @@ AmbyControlProcessor::AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port)
     state.setProperty (stateVersionId, 1, nullptr);
 
     sync = std::make_unique<AmpSync> (parameters, std::move (port));
-    sync->start();
+    sync->startSoon();   // not before the host's message loop runs: a scan never reaches the amp
 }
 
 AmbyControlProcessor::~AmbyControlProcessor()

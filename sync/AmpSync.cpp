@@ -94,7 +94,8 @@ void AmpSync::start()
     if (! link->isThreadRunning())
         link->startThread();
     quietTicks = 0;
-    startTimer (10);
+    if (! isTimerRunning())
+        startTimer (10);
 }
 
 bool AmpSync::hasWork() const noexcept
@@ -107,13 +108,16 @@ bool AmpSync::hasWork() const noexcept
     return false;
 }
 
+void AmpSync::startSoon()
+{
+    triggerAsyncUpdate();
+}
+
 void AmpSync::handleAsyncUpdate()
 {
     if (closing)
         return;
-    quietTicks = 0;
-    if (! isTimerRunning())
-        startTimer (10);
+    start();
     service();
 }
 

@@ -46,8 +46,13 @@ public:
     AmpSync (juce::AudioProcessorValueTreeState& parameters, std::unique_ptr<thr::ThrPort> port);
     ~AmpSync() override;
 
-    /** Starts the link thread (unless it runs) and the 10 ms timer. */
+    /** Starts the link thread (unless it runs) and the 10 ms timer (message thread). */
     void start();
+
+    /** Starts them on the message thread's next turn (any thread). An instance that a host makes
+        only to scan it, or a build step only to describe it, is gone before then: it never opens
+        the amplifier's port or takes the claim. */
+    void startSoon();
 
     /** Whether anything waits for the tick: an edit, a value or report from the amplifier, a read
         or a project to apply, an operation (any thread, lock-free). While nothing does for a
@@ -326,7 +331,8 @@ private:
     // juce::Timer (message thread)
     void timerCallback() override { service(); }
 
-    // juce::AsyncUpdater (message thread): the watch found work while the tick slept.
+    // juce::AsyncUpdater (message thread): the first start, or the watch found work while the
+    // tick slept.
     void handleAsyncUpdate() override;
 
     void drainUpdates();

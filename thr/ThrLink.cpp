@@ -33,28 +33,6 @@ juce::String millis3 (juce::Time const& t)
     return juce::String (t.getMilliseconds()).paddedLeft ('0', 3);
 }
 
-/** The amplifier's claims of this process: lock name -> the link that holds it and its
-    inter-process lock. A second juce::InterProcessLock of the same name in this process would not
-    be excluded by the operating system (and closing it would even drop the first one's lock), so
-    in-process exclusion is this table's job. */
-struct Claims
-{
-    struct Entry
-    {
-        ThrLink* owner = nullptr;
-        std::unique_ptr<juce::InterProcessLock> lock;
-    };
-
-    std::mutex mutex;
-    std::map<juce::String, Entry> entries;
-
-    static Claims& get()
-    {
-        // Never destroyed, so that a link destroyed during static destruction still finds it.
-        static auto* claims = new Claims();
-        return *claims;
-    }
-};
 } // namespace
 
 ThrLink::ThrLink (Listener& l, std::unique_ptr<ThrPort> p)
@@ -192,47 +170,16 @@ void ThrLink::run()
 
 bool ThrLink::claim()
 {
-    auto& claims = Claims::get();
-    const std::lock_guard<std::mutex> g (claims.mutex);
-
-    auto& entry = claims.entries[lockName];
-    if (entry.owner == nullptr)
-    {
-        auto lock = std::make_unique<juce::InterProcessLock> (lockName);
-        if (lock->enter (0))
-        {
-            entry.owner = this;
-            entry.lock = std::move (lock);
-        }
-    }
-
-    if (entry.owner == nullptr)
-    {
-        claims.entries.erase (lockName);
-        return false;
-    }
-    if (entry.owner != this)
-        return false;
-
-    ownsName = true;
-    return true;
+    if (claimLock == nullptr)
+        claimLock = std::make_unique<AmpClaim> (lockName);
+    ownsName = claimLock->tryTake();
+    return ownsName;
 }
 
 void ThrLink::releaseClaim()
 {
-    if (! ownsName)
-        return;
-
-    auto& claims = Claims::get();
-    const std::lock_guard<std::mutex> g (claims.mutex);
-
-    auto entry = claims.entries.find (lockName);
-    if (entry != claims.entries.end() && entry->second.owner == this)
-    {
-        if (entry->second.lock != nullptr)
-            entry->second.lock->exit();
-        claims.entries.erase (entry);
-    }
+    if (claimLock != nullptr)
+        claimLock->release();
     ownsName = false;
 }
 

@@ -4,6 +4,7 @@
 // answers, hands frames the amplifier sends on its own to a listener, notices a lost amplifier and
 // reconnects. Reply handlers and listener calls all run on this thread.
 
+#include "thr/AmpClaim.h"
 #include "thr/Sysex.h"
 #include "thr/ThrPort.h"
 
@@ -135,6 +136,7 @@ private:
 
     bool portOpen = false;
     bool ownsName = false;
+    std::unique_ptr<AmpClaim> claimLock;   // the claim under lockName, made on the first attempt
     int counter = 0;
     bool nothingSent = false;   // the last exchange's builder gave no frames
     juce::String lastFailure;

@@ -1,125 +1,26 @@
 // Loads the built VST3 bundle through JUCE's VST3 hosting, the way a host would, and checks what a
 // host sees: the parameters with their names and the plug-in's own value texts, the program's
-// name, and component states that give every parameter back exactly.
-//
-// The plug-in under test is the bundle a user installs, so it opens the USB port and takes the
-// claim on the amplifier like any other instance. This process therefore runs isolated (see
-// tests/host/isolated.sh, which ctest uses): no MIDI device is listed and the claim's lock file
-// lives in a /var/tmp of its own. Without that isolation nothing is loaded and every test fails.
+// name, and component states that give every parameter back exactly. Runs isolated (HostSupport.h).
 
-#include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostSupport.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <alsa/asoundlib.h>   // after JUCE: its macros are not JUCE's business
+using namespace hosttest;
 
 namespace
 {
-/** The bundle under test, from the environment that ctest sets. */
-juce::String bundlePath()
-{
-    return juce::SystemStats::getEnvironmentVariable ("AMBY_VST3_BUNDLE", {});
-}
-
-/** The folder that is this process's /var/tmp, where juce::InterProcessLock keeps its lock files. */
-juce::File privateVarTmp()
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("AMBY_ISOLATED_VAR_TMP", {}));
-}
-
-bool sameFolder (const char* a, const char* b)
-{
-    struct stat sa {}, sb {};
-    return ::stat (a, &sa) == 0 && ::stat (b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-void quietAlsa (const char*, int, const char*, int, const char*, ...) {}
-
-/** What is missing for this process to be cut off from the computer's amplifier and claim; empty
-    when nothing is. */
-juce::String isolationProblem()
-{
-    const auto hint = juce::String (" (run the test through tests/host/isolated.sh)");
-
-    if (! privateVarTmp().isDirectory() || ! sameFolder ("/var/tmp", privateVarTmp().getFullPathName().toRawUTF8()))
-        return "/var/tmp is the computer's own: the plug-in would take the amplifier's real claim" + hint;
-
-    // JUCE lists MIDI devices through the ALSA sequencer "default"; with no sequencer configured
-    // at all, none can be opened, whatever hardware there is.
-    snd_lib_error_set_handler (quietAlsa);
-    snd_config_t* node = nullptr;
-    const bool configured = snd_config_update() >= 0 && snd_config != nullptr
-                         && snd_config_search (snd_config, "seq", &node) >= 0;
-    snd_lib_error_set_handler (nullptr);
-    if (configured)
-        return "the ALSA configuration names a MIDI sequencer: the plug-in could open the amplifier" + hint;
-
-    return {};
-}
-
-struct Isolation : ::testing::Environment
-{
-    void SetUp() override
-    {
-        const auto problem = isolationProblem();
-        ASSERT_TRUE (problem.isEmpty()) << problem;
-    }
-};
-
 [[maybe_unused]] auto* const isolation = ::testing::AddGlobalTestEnvironment (new Isolation);
 
-struct LoadedPlugin
-{
-    juce::AudioPluginFormatManager formats;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    juce::String error;
-
-    LoadedPlugin()
-    {
-        error = isolationProblem();
-        if (error.isNotEmpty())
-            return;
-
-        formats.addFormat (new juce::VST3PluginFormat());
-        auto& vst3 = *formats.getFormat (0);
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        vst3.findAllTypesForFile (found, bundlePath());
-        if (found.isEmpty())
-        {
-            error = "no plug-in found in \"" + bundlePath() + "\" (AMBY_VST3_BUNDLE)";
-            return;
-        }
-        instance = formats.createPluginInstance (*found[0], 48000.0, 512, error);
-    }
-
-    juce::AudioProcessorParameter* param (juce::String const& name) const
-    {
-        for (auto* p : instance->getParameters())
-            if (p->getName (100) == name)
-                return p;
-        return nullptr;
-    }
-};
-
 // One instance for the whole file: loading the bundle is the slow part.
-LoadedPlugin& plugin()
+Loaded& plugin()
 {
-    static LoadedPlugin loaded;
+    static Loaded loaded (Loaded::Format::vst3);
     return loaded;
 }
 
-void pump (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+juce::String bundlePath() { return vst3Bundle(); }
 
 /** A chunk in the form JUCE's VST3 host saves: the component's state (and no controller state). */
 juce::MemoryBlock hostChunk (juce::MemoryBlock const& componentState)
@@ -155,15 +56,8 @@ TEST (Vst3Host, ListsTheParametersWithTheirNamesAndTexts)
     const auto& params = p.instance->getParameters();
     ASSERT_EQ (params.size(), 37);
 
-    const char* expectedNames[] { "Preset", "Amp Model", "Cabinet", "Guitar Volume", "Audio Volume", "Gain",
-                                  "Master", "Bass", "Mid", "Treble", "Comp On", "Comp Sustain", "Comp Level",
-                                  "Gate On", "Gate Threshold", "Gate Decay", "Effect On", "Effect Type",
-                                  "Effect Mix", "Effect Speed", "Effect Depth", "Effect Pre Delay",
-                                  "Effect Feedback", "Echo On", "Echo Type", "Echo Mix", "Echo Time",
-                                  "Echo Feedback", "Echo Bass", "Echo Treble", "Reverb On", "Reverb Type",
-                                  "Reverb Mix", "Reverb Decay", "Reverb Pre Delay", "Reverb Tone" };
     for (int i = 0; i < 36; ++i)
-        EXPECT_EQ (params[i]->getName (100), expectedNames[i]) << "parameter " << i;
+        EXPECT_EQ (params[i]->getName (100), parameterNames()[i]) << "parameter " << i;
 
     struct Case { const char* name; float normalised; const char* text; };
     const Case cases[] {
@@ -329,30 +223,5 @@ TEST (Vst3Host, TheClaimIsTakenOnlyInThePrivateFolder)
     auto& p = plugin();
     ASSERT_NE (p.instance, nullptr) << p.error;
 
-    const auto lockFile = privateVarTmp().getChildFile ("DORN_AmbyControl");
-
-    // Held by this process: a child asks who holds a write lock on the file.
-    const std::string path = lockFile.getFullPathName().toStdString();   // the child must not allocate
-    auto heldHere = [&path]
-    {
-        const auto parent = ::getpid();
-        const auto child = ::fork();
-        if (child == 0)
-        {
-            const int fd = ::open (path.c_str(), O_RDWR);
-            struct flock query {};
-            query.l_type = F_WRLCK;
-            query.l_whence = SEEK_SET;
-            const bool held = fd >= 0 && ::fcntl (fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK && query.l_pid == parent;
-            ::_exit (held ? 0 : 1);
-        }
-        int status = 0;
-        return child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
-    };
-
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
-    while (! heldHere() && juce::Time::getMillisecondCounter() < end)
-        pump (20);
-
-    EXPECT_TRUE (heldHere()) << lockFile.getFullPathName() << " is not locked by this process";
+    EXPECT_TRUE (pumpUntil ([] { return claimHeld (claimFile()); })) << claimFile().getFullPathName() << " is not locked";
 }

@@ -1,0 +1,198 @@
+#pragma once
+// What the tests that load the built bundles share: where the bundles are, the check that this
+// process is cut off from the computer's amplifier and claim, loading an instance through JUCE's
+// own hosting, and asking whether the amplifier's claim is held.
+//
+// The plug-in under test is the bundle a user installs, so it opens the USB port and takes the
+// claim on the amplifier like any other instance. This process therefore runs isolated (see
+// tests/host/isolated.sh, which ctest uses): no MIDI device is listed and the claim's lock file
+// lives in a /var/tmp of its own. Without that isolation nothing is loaded and every test fails.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <alsa/asoundlib.h>   // after JUCE: its macros are not JUCE's business
+
+#include <memory>
+#include <string>
+
+namespace hosttest
+{
+inline juce::String vst3Bundle() { return juce::SystemStats::getEnvironmentVariable ("AMBY_VST3_BUNDLE", {}); }
+inline juce::String lv2Bundle()  { return juce::SystemStats::getEnvironmentVariable ("AMBY_LV2_BUNDLE", {}); }
+
+/** The plug-in's LV2 URI. */
+inline const char* lv2Uri() { return "https://dorn-audio.example/amby-control"; }
+
+/** The folder that is this process's /var/tmp, where the amplifier's claim keeps its lock file. */
+inline juce::File privateVarTmp()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("AMBY_ISOLATED_VAR_TMP", {}));
+}
+
+/** The product's claim, as every instance of the plug-in takes it. */
+inline juce::File claimFile() { return privateVarTmp().getChildFile ("DORN_AmbyControl"); }
+
+inline bool sameFolder (const char* a, const char* b)
+{
+    struct stat sa {}, sb {};
+    return ::stat (a, &sa) == 0 && ::stat (b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+inline void quietAlsa (const char*, int, const char*, int, const char*, ...) {}
+
+/** What is missing for this process to be cut off from the computer's amplifier and claim; empty
+    when nothing is. */
+inline juce::String isolationProblem()
+{
+    const auto hint = juce::String (" (run the test through tests/host/isolated.sh)");
+
+    if (! privateVarTmp().isDirectory() || ! sameFolder ("/var/tmp", privateVarTmp().getFullPathName().toRawUTF8()))
+        return "/var/tmp is the computer's own: the plug-in would take the amplifier's real claim" + hint;
+
+    // JUCE lists MIDI devices through the ALSA sequencer "default"; with no sequencer configured
+    // at all, none can be opened, whatever hardware there is.
+    snd_lib_error_set_handler (quietAlsa);
+    snd_config_t* node = nullptr;
+    const bool configured = snd_config_update() >= 0 && snd_config != nullptr
+                         && snd_config_search (snd_config, "seq", &node) >= 0;
+    snd_lib_error_set_handler (nullptr);
+    if (configured)
+        return "the ALSA configuration names a MIDI sequencer: the plug-in could open the amplifier" + hint;
+
+    return {};
+}
+
+struct Isolation : ::testing::Environment
+{
+    void SetUp() override
+    {
+        const auto problem = isolationProblem();
+        ASSERT_TRUE (problem.isEmpty()) << problem;
+    }
+};
+
+inline void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Pumps until the condition holds, at most timeoutMs. */
+template <typename Condition>
+bool pumpUntil (Condition&& condition, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pump (20);
+    }
+    return true;
+}
+
+/** One instance of the plug-in in one format, loaded as a host loads it. */
+struct Loaded
+{
+    enum class Format { vst3, lv2 };
+
+    explicit Loaded (Format f) : format (f)
+    {
+        error = isolationProblem();
+        if (error.isNotEmpty())
+            return;
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        if (format == Format::vst3)
+        {
+            formats.addFormat (new juce::VST3PluginFormat());
+            formats.getFormat (0)->findAllTypesForFile (found, vst3Bundle());
+        }
+        else
+        {
+            formats.addFormat (new juce::LV2PluginFormat());
+            auto& lv2 = *formats.getFormat (0);
+            lv2.searchPathsForPlugins (juce::FileSearchPath (juce::File (lv2Bundle()).getParentDirectory().getFullPathName()),
+                                       false, false);
+            lv2.findAllTypesForFile (found, lv2Uri());
+        }
+
+        if (found.isEmpty())
+        {
+            error = "no plug-in found (AMBY_VST3_BUNDLE \"" + vst3Bundle() + "\", AMBY_LV2_BUNDLE \"" + lv2Bundle() + "\")";
+            return;
+        }
+        description = *found[0];
+        instance = formats.createPluginInstance (description, 48000.0, 512, error);
+    }
+
+    juce::AudioProcessorParameter* param (juce::String const& name) const
+    {
+        for (auto* p : instance->getParameters())
+            if (p->getName (100) == name)
+                return p;
+        return nullptr;
+    }
+
+    Format format;
+    juce::AudioPluginFormatManager formats;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::String error;
+};
+
+/** The names of the plug-in's 36 parameters, in the order every host lists them. */
+inline const char* const* parameterNames()
+{
+    static const char* const names[] { "Preset", "Amp Model", "Cabinet", "Guitar Volume", "Audio Volume", "Gain",
+                                       "Master", "Bass", "Mid", "Treble", "Comp On", "Comp Sustain", "Comp Level",
+                                       "Gate On", "Gate Threshold", "Gate Decay", "Effect On", "Effect Type",
+                                       "Effect Mix", "Effect Speed", "Effect Depth", "Effect Pre Delay",
+                                       "Effect Feedback", "Echo On", "Echo Type", "Echo Mix", "Echo Time",
+                                       "Echo Feedback", "Echo Bass", "Echo Treble", "Reverb On", "Reverb Type",
+                                       "Reverb Mix", "Reverb Decay", "Reverb Pre Delay", "Reverb Tone" };
+    return names;
+}
+
+/** Whether anyone holds the claim: a child process, which shares no open file with the holder,
+    tries to take it. */
+inline bool claimHeld (juce::File const& file)
+{
+    const std::string path = file.getFullPathName().toStdString();   // the child must not allocate
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        const int fd = ::open (path.c_str(), O_RDONLY);
+        const bool held = fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0;
+        ::_exit (held ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+/** The kinds of the locks the system lists on a file ("FLOCK", "POSIX", ...), one per lock. */
+inline juce::StringArray locksOn (juce::File const& file)
+{
+    struct stat info {};
+    juce::StringArray kinds;
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return kinds;
+
+    const auto inode = ":" + juce::String ((juce::int64) info.st_ino);
+    for (auto const& line : juce::StringArray::fromLines (juce::File ("/proc/locks").loadFileAsString()))
+    {
+        auto fields = juce::StringArray::fromTokens (line, " ", {});
+        fields.removeEmptyStrings();
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiting lock is listed with "->".
+        if (fields.size() >= 6 && fields[1] != "->" && fields[5].endsWith (inode))
+            kinds.add (fields[1]);
+    }
+    return kinds;
+}
+} // namespace hosttest
