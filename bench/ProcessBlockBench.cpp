@@ -2,6 +2,7 @@
 // plain copy of the same buffers (the least any pass-through could cost). The plug-in works in
 // place, so its figure is processBlock alone on a buffer that already holds the input.
 #include "plugin/AmbyControlProcessor.h"
+#include "tests/TestProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,7 @@ juce::AudioBuffer<float> noiseBlock()
 
 void runProcessor (benchmark::State& state, bool scopes)
 {
-    AmbyControlProcessor processor;
+    testsupport::TestProcessor processor;   // the simulated amp: a benchmark never reaches a real one
     processor.prepareToPlay (48000.0, blockSize);
     processor.scopeEnabled = scopes;
     auto buffer = noiseBlock();

@@ -1,18 +1,20 @@
 // Arbitrary bytes as a host's saved chunk: the processor must keep a sane state whatever it gets.
 #include "plugin/AmbyControlProcessor.h"
+#include "tests/TestProcessor.h"
 
 #include <cmath>
 
 namespace
 {
 // One processor for the whole run, never destroyed: the order in which the framework's own
-// statics go at process exit is not ours to control.
+// statics go at process exit is not ours to control. Its amplifier is the simulated one and its
+// claim the fuzzer's own, so a run on a computer with the amp never reaches it.
 AmbyControlProcessor& processor()
 {
     static AmbyControlProcessor* p = []
     {
         juce::initialiseJuce_GUI();
-        return new AmbyControlProcessor();
+        return new testsupport::TestProcessor();
     }();
     return *p;
 }

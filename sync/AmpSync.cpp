@@ -18,8 +18,23 @@ uint64_t typeKey (int slot) noexcept { return (uint64_t) (slot + 1) << 32; }
 //==============================================================================
 AmpSync::LinkSettings& AmpSync::linkSettings()
 {
-    static LinkSettings settings;
+    static LinkSettings settings = []
+    {
+        LinkSettings s;
+        s.logFile = logFileFrom (juce::SystemStats::getEnvironmentVariable ("AMBY_CONTROL_LOG", {}));
+        return s;
+    }();
     return settings;
+}
+
+juce::File AmpSync::logFileFrom (juce::String const& value)
+{
+    const auto path = value.trim();
+    if (path.isEmpty())
+        return {};
+    if (path.startsWithChar ('~'))
+        return juce::File (path);
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
 AmpSync::AmpSync (juce::AudioProcessorValueTreeState& parameters, std::unique_ptr<thr::ThrPort> port)
