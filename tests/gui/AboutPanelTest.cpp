@@ -323,6 +323,12 @@ TEST_F (AboutFixture, LicencePageOpensAtTheTopAndClosesBackToThePage)
     auto* viewport = view.getTextViewport();
     ASSERT_NE (viewport, nullptr);
     const auto scroll = [viewport] { return viewport->getViewPositionY(); };
+    // The scroll bar takes a key at once and moves the text on a later message: settled means the
+    // text has caught up with the bar.
+    const auto settled = [viewport]
+    {
+        return viewport->getViewPositionY() == juce::roundToInt (viewport->getVerticalScrollBar().getCurrentRangeStart());
+    };
 
     enum Closing { back, escapeKey };
     for (const auto closing : { back, escapeKey, back })
@@ -340,10 +346,10 @@ TEST_F (AboutFixture, LicencePageOpensAtTheTopAndClosesBackToThePage)
         // The keys scroll at once, without a click into the text first. The scroll bar moves the
         // text on its next message.
         sendKey (*panel, juce::KeyPress (juce::KeyPress::pageDownKey));
-        EXPECT_TRUE (pumpUntil ([&] { return scroll() > 200; })) << scroll();
+        EXPECT_TRUE (pumpUntil ([&] { return scroll() > 200 && settled(); })) << scroll();
         const auto afterPage = scroll();
         sendKey (*panel, juce::KeyPress (juce::KeyPress::downKey));
-        EXPECT_TRUE (pumpUntil ([&] { return scroll() > afterPage; }));
+        EXPECT_TRUE (pumpUntil ([&] { return scroll() > afterPage && settled(); }));
         const auto bottom = viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
         sendKey (*panel, juce::KeyPress (juce::KeyPress::endKey));
         EXPECT_TRUE (pumpUntil ([&] { return scroll() == bottom; })) << scroll() << " of " << bottom;
