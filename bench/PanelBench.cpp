@@ -5,6 +5,7 @@
 // the simulated amp, no audio running, scopes hidden and then shown.
 #include "editor/AmbyControlEditor.h"
 #include "tests/TestProcessor.h"
+#include "tests/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,22 +61,7 @@ struct EditorScene
 
     void playChord()
     {
-        static const double strings[] = { 82.41, 123.47, 164.81, 207.65, 246.94, 329.63 };
-        juce::AudioBuffer<float> block (2, 512);
-        juce::MidiBuffer midi;
-        double t = 0.0;
-        for (int b = 0; b < 30; ++b)
-        {
-            for (int i = 0; i < 512; ++i, t += 1.0 / 48000.0)
-            {
-                float v = 0.0f;
-                for (auto f : strings)
-                    v += 0.12f * (float) (std::exp (-1.5 * t) * std::sin (2.0 * juce::MathConstants<double>::pi * f * t));
-                block.setSample (0, i, v);
-                block.setSample (1, i, v);
-            }
-            processor.processBlock (block, midi);
-        }
+        testsignal::play (processor, testsignal::guitarChord (48000.0), 15360);
     }
 
     /** One full paint of the panel into a software image at the given zoom. */

@@ -4,6 +4,7 @@
 // software image, on a strummed guitar chord with the spectrum's read-out shown. The oscilloscope
 // is also painted at 192 kHz, where its trace holds the most points (2048).
 #include "tests/TestProcessor.h"
+#include "tests/TestSignals.h"
 #include "ui/LookAndFeel.h"
 #include "ui/ScopeSignal.h"
 #include "ui/ScopeSpectrum.h"
@@ -55,27 +56,7 @@ struct Scene
 
     void playChord (double sampleRate)
     {
-        static const double strings[] = { 82.41, 123.47, 164.81, 207.65, 246.94, 329.63 };
-        juce::AudioBuffer<float> block (2, 512);
-        juce::MidiBuffer midi;
-        const int total = (int) (0.3 * sampleRate);
-        for (int done = 0; done < total; done += 512)
-        {
-            for (int i = 0; i < 512; ++i)
-            {
-                double sum = 0.0;
-                for (int s = 0; s < 6; ++s)
-                {
-                    const double t = (double) (done + i) / sampleRate - 0.012 * s;
-                    for (int h = 1; t >= 0.0 && h <= 10; ++h)
-                        sum += 0.12 / h * std::exp (-t * (1.5 + 0.8 * h))
-                             * std::sin (juce::MathConstants<double>::twoPi * strings[s] * h * t + 0.7 * h);
-                }
-                block.setSample (0, i, (float) sum);
-                block.setSample (1, i, (float) sum);
-            }
-            processor.processBlock (block, midi);
-        }
+        testsignal::play (processor, testsignal::guitarChord (sampleRate), (int) (0.3 * sampleRate));
     }
 
     testsupport::TestProcessor processor;

@@ -102,7 +102,8 @@ fi
 
 if has_stage bench; then
   banner "Benchmarks (a report: ratios against a baseline measured in the same run)"
-  build/check-release/bench/amby_bench --benchmark_color=false
+  # Under Xvfb: the editor's figures put a real window on screen.
+  xvfb-run -a -s "-screen 0 1920x1080x24" build/check-release/bench/amby_bench --benchmark_color=false
   summary+=("Benchmarks: reported above")
 fi
 

@@ -7,6 +7,7 @@
 #include "editor/AmbyControlEditor.h"
 #include "editor/AmbyControlPanel.h"
 #include "plugin/Slots.h"
+#include "tests/TestSignals.h"
 #include "tests/gui/WidgetHarness.h"
 #include "tests/plugin/OperationSupport.h"
 #include "ui/Quoted.h"
@@ -42,16 +43,6 @@ int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colou
 
 /** The status line's area of the preset strip: the text and the USB symbol after it. */
 const juce::Rectangle<int> statusArea { 40, 64, 260, 26 };
-
-juce::Component* findById (juce::Component& root, const juce::String& id)
-{
-    if (root.getComponentID() == id)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findById (*child, id))
-            return found;
-    return nullptr;
-}
 
 /** The centre of a component in the panel's coordinates. */
 juce::Point<int> centreIn (AmbyControlPanel& panel, juce::Component& c)
@@ -219,8 +210,12 @@ TEST_F (MainPanel, SaveAPresetFileAndOpenItAgain)
     h->setPlain (ambyc::gain, 0.9f);
     ASSERT_TRUE (h->settle());
 
+    // The button is enabled again once the panel has seen the save end (ten times a second).
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.presetGroup.openFileButton.isEnabled(); }));
     p.presetGroup.openFileButton.triggerClick();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return h->plain (ambyc::gain) == savedGain; }));
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (h->plain (ambyc::gain) - savedGain) < 1e-6f; }))
+        << "gain " << h->plain (ambyc::gain) << ", saved " << savedGain << "; dialog: "
+        << escapeText (p.dialog.title + ": " + p.dialog.message) << "; requests " << requests.size();
     ASSERT_TRUE (idle());
     EXPECT_EQ (requests.back().title, "Open preset file");
     EXPECT_FALSE (requests.back().save);
@@ -518,6 +513,7 @@ TEST_F (MainPanel, HeaderCommands)
     p.about.setVisible (false);
     screen.click (centreIn (p, p.scopeButton));
     ASSERT_TRUE (h->processor->scopeEnabled.load());
+    p.removeFromDesktop();   // the window goes before the panel, as a host's window would
     panel.reset();
     EXPECT_FALSE (h->processor->scopeEnabled.load());
 }
@@ -586,22 +582,8 @@ TEST_F (MainPanel, Pictures)
     // Scopes with a chord going through the processor.
     p.scopeButton.triggerClick();
     SyncHarness::pump (50);
-    harness.processor->setRateAndBufferSizeDetails (48000.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    double phase = 0.0;
-    for (int block = 0; block < 40; ++block)
-    {
-        for (int i = 0; i < 256; ++i, phase += 1.0 / 48000.0)
-        {
-            float v = 0.0f;
-            for (auto f : { 110.0, 164.81, 220.0, 277.18 })
-                v += 0.18f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * f * phase);
-            buffer.setSample (0, i, v);
-            buffer.setSample (1, i, v);
-        }
-        harness.processor->processBlock (buffer, midi);
-    }
+    harness.processor->setRateAndBufferSizeDetails (48000.0, 512);
+    testsignal::play (*harness.processor, testsignal::guitarChord (48000.0), 9600);
     SyncHarness::pump (200);
     shoot ("scopes");
     p.scopeButton.triggerClick();

@@ -88,16 +88,6 @@ struct Stage : juce::Component
     PresetGroup presets;
 };
 
-juce::Component* findById (juce::Component& root, const juce::String& id)
-{
-    if (root.getComponentID() == id)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findById (*child, id))
-            return found;
-    return nullptr;
-}
-
 juce::String valueBoxText (juce::Slider& slider)
 {
     for (auto* child : slider.getChildren())

@@ -74,7 +74,8 @@ public:
 
     ~OnScreen()
     {
-        comp.removeFromDesktop();
+        if (alive != nullptr)   // a test may have deleted the component already
+            comp.removeFromDesktop();
         parkPointer();
     }
 
@@ -153,6 +154,7 @@ private:
     }
 
     juce::Component& comp;
+    juce::Component::SafePointer<juce::Component> alive { &comp };
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
@@ -193,6 +195,17 @@ inline int brightestChannel (const juce::Image& image, juce::Rectangle<int> area
             best = juce::jmax (best, (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue());
         }
     return best;
+}
+
+/** The component with this ID: root itself or any descendant, depth first; null when none. */
+inline juce::Component* findById (juce::Component& root, const juce::String& id)
+{
+    if (root.getComponentID() == id)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findById (*child, id))
+            return found;
+    return nullptr;
 }
 
 /** Two images equal pixel by pixel. */
