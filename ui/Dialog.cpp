@@ -102,7 +102,15 @@ void Dialog::close()
     setVisible (false);
     onConfirm = nullptr;
     onChoice = nullptr;
+    forgetHover();
+}
+
+void Dialog::forgetHover()
+{
+    // The cursor goes with the highlight: left as the hand, it would stay over the whole box, as
+    // no later move changes the (already forgotten) row.
     hovered = -1;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
 }
 
 //==============================================================================
@@ -168,7 +176,7 @@ void Dialog::mouseMove (const juce::MouseEvent& e)
 
 void Dialog::mouseExit (const juce::MouseEvent&)
 {
-    hovered = -1;
+    forgetHover();
     repaint();
 }
 

@@ -65,6 +65,7 @@ public:
 
 private:
     void layoutButtons();
+    void forgetHover();
     juce::Colour accentColour() const;
     void paintMessage (juce::Graphics&, juce::Rectangle<int> box) const;
 

@@ -128,10 +128,18 @@ TEST_F (DialogFixture, HoverAndClickOnChoices)
     EXPECT_EQ (dialog.hovered, -1);
     EXPECT_TRUE (dialog.getMouseCursor() == normal);
 
+    // Leaving a lit row for a button or the window, or the list closing under the pointer, gives
+    // the normal cursor back: no later move would.
     dialog.mouseMove (mouseAt (dialog, { 500.0f, 400.0f }));
     EXPECT_EQ (dialog.hovered, 4);
     dialog.mouseExit (mouseAt (dialog, { 0.0f, 0.0f }));
     EXPECT_EQ (dialog.hovered, -1);
+    EXPECT_TRUE (dialog.getMouseCursor() == normal);
+    dialog.mouseMove (mouseAt (dialog, { 500.0f, 400.0f }));
+    ASSERT_TRUE (dialog.getMouseCursor() == hand);
+    dialog.close();
+    EXPECT_TRUE (dialog.getMouseCursor() == normal);
+    dialog.open ("SAVE TO AMP", "Choose a slot", slots (5), nullptr, [&picked] (int i) { picked.push_back (i); }, "CANCEL");
 
     dialog.mouseDown (mouseAt (dialog, { 450.0f, 305.0f }));
     dialog.mouseDown (mouseAt (dialog, { 450.0f, 298.0f }));   // in the gap between rows

@@ -59,18 +59,24 @@ struct SpectrumView : ScopeFixture
 
 TEST_F (SpectrumView, ToneIsDrawnAtItsFrequencyAndLevel)
 {
-    struct Case { const char* name; double frequency, db, drawnDb; };
+    // rate: the host's sample rate (0: not known yet, when the bins are taken as 48 kHz ones);
+    // audioRate: the rate the tone was made for.
+    struct Case { const char* name; double frequency, db, drawnDb, rate, audioRate; };
     const Case cases[] = {
-        { "full scale at 1 kHz: on the 0 dBFS line", 1000.0, 0.0, 0.0 },
-        { "-20 dBFS at 1 kHz", 1000.0, -20.0, -20.0 },
-        { "+12 dBFS: held on the 0 dBFS line", 1000.0, 12.0, 0.0 },
-        { "-6 dBFS at 5 kHz", 5000.0, -6.0, -6.0 },
+        { "full scale at 1 kHz: on the 0 dBFS line", 1000.0, 0.0, 0.0, 48000.0, 48000.0 },
+        { "-20 dBFS at 1 kHz", 1000.0, -20.0, -20.0, 48000.0, 48000.0 },
+        { "+12 dBFS: held on the 0 dBFS line", 1000.0, 12.0, 0.0, 48000.0, 48000.0 },
+        { "-6 dBFS at 5 kHz", 5000.0, -6.0, -6.0, 48000.0, 48000.0 },
+        { "1 kHz at 44.1 kHz: bins of 10.77 Hz", 1000.0, -6.0, -6.0, 44100.0, 44100.0 },
+        { "5 kHz at 96 kHz", 5000.0, -6.0, -6.0, 96000.0, 96000.0 },
+        { "rate not known yet: bins of 11.72 Hz", 1000.0, -6.0, -6.0, 0.0, 48000.0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        setRate (c.rate);
         freshView();
-        fill (sine (c.frequency, 48000.0, amplitudeOf (c.db)));
+        fill (sine (c.frequency, c.audioRate, amplitudeOf (c.db)));
         const auto image = frame();
 
         const auto stroke = pixelsWhere (image, isStroke);
