@@ -317,6 +317,9 @@ TEST_F (AboutFixture, LicencePageOpensAtTheTopAndClosesBackToThePage)
     view.setSize (1100, 680);
 
     OnScreen screen (*panel);
+    // Without a window manager the X server gives the keyboard to the window under the pointer:
+    // the real pointer rests in a corner of this one, or a late focus change could take the keys.
+    screen.warpPointer ({ 3, 3 });
     panel->open();
     ASSERT_TRUE (pumpUntil ([&] { return panel->hasKeyboardFocus (false); })) << "the open page takes the keys";
 
