@@ -58,6 +58,7 @@ void DemoView::dropEditor()
         return;
     editor->removeComponentListener (this);
     removeChildComponent (editor.get());
+    editor->processor.editorBeingDeleted (editor.get());   // as a host does before it deletes one
     editor.reset();
 }
 
