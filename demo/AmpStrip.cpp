@@ -16,7 +16,7 @@ namespace ambydemo
 namespace
 {
 constexpr uint32_t ampUnit = 0x10C, effectUnit = 0x10E, echoUnit = 0x111, reverbUnit = 0x114;
-constexpr uint32_t globalUnit = 0xffffffffu, guitarInputParam = 0x147;
+constexpr uint32_t guitarInputParam = 0x147;   // of the global unit: the guitar input, 1 = plugged
 constexpr uint32_t batteryId = 12;
 constexpr int fullBattery = 3;   // the amp reports its battery as 0 (low) to 3 (full)
 
@@ -42,13 +42,6 @@ juce::String levelText (double v)
 {
     return juce::String ((int) std::floor (juce::jlimit (0.0, 1.0, v) * 100.0 + 0.001));
 }
-
-struct TypeMenu
-{
-    juce::ComboBox& box;
-    uint32_t unit;
-    std::vector<std::pair<uint32_t, juce::String>> types;   // code and text, in menu order
-};
 
 std::vector<std::pair<uint32_t, juce::String>> typesOf (uint32_t unit)
 {
