@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Release plug-in, installs the VST3 bundle into ~/.vst3 and the
-# LV2 bundle into ~/.lv2, and starts the Standalone. Without a display it runs under Xvfb.
+# Installs what is missing, builds the Release plug-in (VST3, LV2 and Standalone), installs the VST3
+# bundle into ~/.vst3 and the LV2 bundle into ~/.lv2, then builds "Amby Control Demo" and ends by
+# starting it: the plug-in's own editor on a simulated THR30II, no amplifier needed. Without a
+# display it runs under Xvfb. Idempotent: a second run rebuilds nothing and installs the same.
 # Its build folder (build/product) is its own: the test command never changes what is built here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +14,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
 mkdir -p build
 cmake -S . -B build/product -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBY_TESTS=OFF -DAMBY_HOST_TEST=OFF \
-  -DAMBY_BENCH=OFF -DAMBY_FUZZ=OFF -DAMBY_SANITIZE= -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ > /dev/null
+  -DAMBY_BENCH=OFF -DAMBY_FUZZ=OFF -DAMBY_DEMO=ON -DAMBY_SANITIZE= -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ > /dev/null
 cmake --build build/product --target AmbyControl_VST3 AmbyControl_LV2 AmbyControl_Standalone
 
 artefacts=build/product/AmbyControl_artefacts/Release
@@ -30,8 +32,9 @@ install_bundle() {   # bundle, folder: replaces the installed copy whole, never 
 install_bundle "$artefacts/VST3/Amby Control.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Amby Control.lv2" "$HOME/.lv2"
 
-app="$artefacts/Standalone/Amby Control"
-echo "Starting: $app"
+cmake --build build/product --target AmbyControlDemo
+app="$artefacts/Demo/Amby Control Demo"
+echo "Starting: $app (the plug-in on a simulated THR30II)"
 if [[ -n "${DISPLAY:-}" ]]; then
   exec "$app" "$@"
 else

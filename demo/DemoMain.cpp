@@ -1,0 +1,18 @@
+// The demo app's entry point. The plug-in's shared code is built as a plug-in, where the framework's
+// application macro is refused; the demo starts its application the way that macro would.
+
+#include "demo/DemoApplication.h"
+
+namespace
+{
+juce::JUCEApplicationBase* createDemo()
+{
+    return new ambydemo::DemoApplication();
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::JUCEApplicationBase::createInstance = &createDemo;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The demo's desktop window, "Amby Control Demo": the simulated amp and its Amby Control (the rig)
+// and the view that shows the plug-in's editor beside the amp-side strip. The window takes the
+// view's size whenever the editor changes its own.
+
+#include "demo/DemoRig.h"
+#include "demo/DemoView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace ambydemo
+{
+class DemoWindow : public juce::DocumentWindow
+{
+public:
+    explicit DemoWindow (DemoAudio::Output output = DemoAudio::Output::defaultDevice);
+    ~DemoWindow() override;
+
+    /** Called when the user closes the window. */
+    std::function<void()> onClose;
+
+    void closeButtonPressed() override;
+
+    DemoRig rig;
+    DemoView view;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DemoWindow)
+};
+} // namespace ambydemo

@@ -1,0 +1,222 @@
+#pragma once
+// The demo's window as the tests drive it: made in-process with its own audio clock (never a sound
+// device), waited for until its editor shows the simulated amp connected, and clicked through
+// synthesised mouse events sent to the window, or to the pop-up of a menu, as the mouse would.
+
+#include "corla/Palette.h"
+#include "demo/DemoWindow.h"
+#include "editor/AmbyControlPanel.h"
+#include "plugin/AmbyControlProcessor.h"
+#include "sync/AmpSync.h"
+#include "tests/gui/LookProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+
+namespace demotest
+{
+using ambydemo::AmpStrip;
+using ambydemo::DemoAudio;
+using ambydemo::DemoWindow;
+
+/** The bound of every wait: far beyond what anything takes on a loaded machine. */
+constexpr int patienceMs = 30000;
+
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = patienceMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        lookprobe::pump (10);
+    }
+    return true;
+}
+
+inline juce::Component* findById (juce::Component& root, const juce::String& id)
+{
+    if (root.getComponentID() == id)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findById (*child, id))
+            return found;
+    return nullptr;
+}
+
+/** How many pixels of an area lie within a tolerance of a colour. */
+inline int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 24)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += lookprobe::near (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+/** Mouse events into a desktop window (or a pop-up menu's window), aimed at the components in it;
+    the real pointer waits in the screen's far corner meanwhile. */
+class Mouse
+{
+public:
+    Mouse()
+    {
+        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+        juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (2, 2));
+        lookprobe::pump (150);
+    }
+
+    /** A click at the centre of target (or at a point of its own). */
+    void click (juce::Component& target, std::optional<juce::Point<int>> at = {})
+    {
+        auto& top = *target.getTopLevelComponent();
+        const auto p = top.getLocalPoint (&target, at.value_or (target.getLocalBounds().getCentre()));
+        time += 1000;
+        send (top, p, {});
+        send (top, p, juce::ModifierKeys::leftButtonModifier);
+        send (top, p, {});
+    }
+
+    /** Press at the centre of target, move by the offset and let go there. */
+    void drag (juce::Component& target, juce::Point<int> by)
+    {
+        auto& top = *target.getTopLevelComponent();
+        const auto from = top.getLocalPoint (&target, target.getLocalBounds().getCentre());
+        time += 1000;
+        send (top, from, {});
+        send (top, from, juce::ModifierKeys::leftButtonModifier);
+        for (int step = 1; step <= 4; ++step)
+            send (top, from + by * step / 4, juce::ModifierKeys::leftButtonModifier);
+        send (top, from + by, {});
+    }
+
+    /** Opens a menu by clicking it, then clicks the item with this id in its pop-up; true when
+        the menu then shows that item. A pop-up that the framework closes before the click (it
+        does when it briefly finds no window of the application focused) is opened again, as a
+        user would. */
+    bool choose (juce::ComboBox& box, int itemId)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (tryChoosing (box, itemId))
+                return true;
+            pumpUntil ([] { return popup() == nullptr; }, 5000);
+        }
+        return false;
+    }
+
+    /** The pop-up window of a menu, while one is open. */
+    static juce::Component* popup()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != nullptr && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+                return c;
+        return nullptr;
+    }
+
+private:
+    bool tryChoosing (juce::ComboBox& box, int itemId)
+    {
+        click (box);
+        juce::Component::SafePointer<juce::Component> menu;
+        if (! pumpUntil ([&] { return (menu = popup()) != nullptr && menu->isShowing(); }, 5000))
+            return false;
+
+        // The pop-up takes no release in its first quarter second; its rows are its children, in
+        // the menu's order.
+        lookprobe::pump (350);
+        const auto index = itemId - 1;
+        if (menu == nullptr || index < 0 || index >= menu->getNumChildComponents())
+            return false;
+        auto& row = *menu->getChildComponent (index);
+        const auto p = menu->getLocalPoint (&row, row.getLocalBounds().getCentre());
+
+        time += 1000;
+        for (auto mods : { juce::ModifierKeys(), juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                           juce::ModifierKeys() })
+        {
+            if (menu == nullptr)
+                return false;
+            send (*menu, p, mods);
+            lookprobe::pump (60);
+        }
+        return pumpUntil ([] { return popup() == nullptr; }, 5000) && box.getSelectedId() == itemId;
+    }
+
+    void send (juce::Component& top, juce::Point<int> p, juce::ModifierKeys mods)
+    {
+        auto* peer = top.getPeer();
+        ASSERT_NE (peer, nullptr);
+        time += 20;
+        // The platform layer keeps the buttons held in currentModifiers before it hands an event
+        // on; a pop-up menu reads them there.
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons()
+                                                   .withFlags (mods.getRawFlags());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** The demo's window, on its own audio clock, its editor connected to the simulated amp. */
+struct DemoFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        window = std::make_unique<DemoWindow> (DemoAudio::Output::ownClock);
+        window->rig.getProcessor().accentHue.store (pictureHue);
+        // A pop-up menu closes at once in an application without the keyboard focus. The focus is
+        // taken once the window is on screen, and the server's reports of it are let in before
+        // any menu opens.
+        pumpUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }, 5000);
+        lookprobe::pump (100);
+        window->grabKeyboardFocus();
+        pumpUntil ([this] { return window->getPeer()->isFocused() && juce::Process::isForegroundProcess(); }, 5000);
+        lookprobe::pump (200);
+        ASSERT_TRUE (connected()) << "the editor never showed the simulated amp connected";
+    }
+
+    void TearDown() override { window.reset(); }
+
+    AmbyControlEditor& editor() { return window->view.getEditor(); }
+    AmbyControlPanel& panel() { return editor().panel; }
+    AmpStrip& strip() { return window->view.strip; }
+    thr::SimulatedThr30& amp() { return window->rig.amp; }
+    AmpSync& sync() { return window->rig.getProcessor().getSync(); }
+    int linkState() { return (int) sync().getLink().state.load(); }
+
+    /** Waits until the editor shows the amp connected and the engine has read it. */
+    bool connected()
+    {
+        return pumpUntil ([this] { return panel().connected && sync().ampSynced.load() && ! sync().readInFlight.load(); });
+    }
+
+    /** The parameter of a slot as a plain value. */
+    float plain (int slot)
+    {
+        auto& p = *sync().slotParameters[(size_t) slot];
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    /** A picture of the whole window's content, for the README. */
+    void picture (const juce::String& name)
+    {
+        pumpUntil ([this] { return ! editor().badge.isVisible(); }, 5000);   // the zoom badge fades
+        lookprobe::pump (150);
+        lookprobe::saveArtefact (lookprobe::snapshot (window->view), "demo-" + name);
+    }
+
+    /** The accent the pictures are taken in (an instance otherwise picks its own at random). */
+    static constexpr float pictureHue = 0.56f;
+
+    std::unique_ptr<DemoWindow> window;
+    Mouse mouse;
+};
+} // namespace demotest
