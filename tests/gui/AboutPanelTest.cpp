@@ -317,9 +317,13 @@ TEST_F (AboutFixture, LicencePageOpensAtTheTopAndClosesBackToThePage)
     view.setSize (1100, 680);
 
     OnScreen screen (*panel);
-    // Without a window manager the X server gives the keyboard to the window under the pointer:
-    // the real pointer rests in a corner of this one, or a late focus change could take the keys.
-    screen.warpPointer ({ 3, 3 });
+    // Without a window manager the X server gives the keyboard to the window under the pointer, and
+    // a late focus event would hand this window's focus back to whatever it had before. The window
+    // takes the keyboard for itself, and its focus events are over before the test looks at focus.
+    ASSERT_TRUE (panel->isShowing());
+    panel->getPeer()->grabFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getPeer()->isFocused(); }));
+    lookprobe::pump (100);
     panel->open();
     ASSERT_TRUE (pumpUntil ([&] { return panel->hasKeyboardFocus (false); })) << "the open page takes the keys";
 
