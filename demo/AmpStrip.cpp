@@ -149,10 +149,11 @@ AmpStrip::AmpStrip (DemoRig& r)
     };
 
     guitarSwitch.setComponentID ("guitarSwitch");
-    guitarSwitch.setTooltip ("The guitar's cable in the amp's input jack");
+    guitarSwitch.setTooltip ("The guitar's cable in the amp's input jack: pulled out, the loop goes quiet");
     guitarSwitch.onChange = [this] (bool plugged)
     {
         rig.amp.modify ([plugged] (thr::Thr30State& s) { s.globals[guitarInputParam] = plugged ? 1u : 0u; });
+        rig.audio.setGuitarPlugged (plugged);
     };
 
     transmitterSwitch.setComponentID ("transmitterSwitch");
@@ -264,7 +265,9 @@ void AmpStrip::refresh()
     };
     setSwitch (usbSwitch, usbPlugged);
     const auto guitar = amp.globals.find (guitarInputParam);
-    setSwitch (guitarSwitch, guitar != amp.globals.end() && guitar->second != 0);
+    const auto guitarPlugged = guitar != amp.globals.end() && guitar->second != 0;
+    setSwitch (guitarSwitch, guitarPlugged);
+    rig.audio.setGuitarPlugged (guitarPlugged);
     setSwitch (transmitterSwitch, amp.transmitter.docked);
 
     const auto charge = amp.system.count (batteryId) != 0 ? (int) std::min<uint32_t> (amp.system.at (batteryId), fullBattery) : 0;

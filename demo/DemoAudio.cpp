@@ -77,6 +77,7 @@ void DemoAudio::prepare (double rate, int largestBlock)
     work.setSize (2, std::max (blockSize, 1024));
     work.clear();
     position = 0;
+    guitarGain = guitarIn.load() ? 1.0f : 0.0f;
 
     if (auto* p = processor.load())
     {
@@ -134,6 +135,20 @@ void DemoAudio::render (float* const* outputs, int numOutputs, int numSamples) n
                 work.copyFrom (ch, filled, loop, ch, position, run);
             filled += run;
             position = (position + run) % loopLength;
+        }
+
+        // The guitarist plays on when the cable is out; the amp just hears nothing.
+        const auto target = guitarIn.load (std::memory_order_relaxed) ? 1.0f : 0.0f;
+        if (guitarGain != target || target == 0.0f)
+        {
+            const auto step = (float) (1.0 / (fadeSeconds * sampleRate));
+            for (int i = 0; i < n; ++i)
+            {
+                guitarGain = target > guitarGain ? std::min (target, guitarGain + step)
+                                                 : std::max (target, guitarGain - step);
+                for (int ch = 0; ch < 2; ++ch)
+                    work.getWritePointer (ch)[i] *= guitarGain;
+            }
         }
 
         if (p != nullptr)

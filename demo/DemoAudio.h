@@ -39,6 +39,12 @@ public:
     bool usesDevice() const noexcept { return deviceOpen; }
     double getSampleRate() const noexcept { return sampleRate; }
 
+    /** Whether the guitar's cable is in the amp: pulled out, the loop fades to silence within
+        fadeSeconds and the processor gets silence; plugged in, it fades back (any thread). */
+    void setGuitarPlugged (bool plugged) noexcept { guitarIn.store (plugged); }
+    bool isGuitarPlugged() const noexcept { return guitarIn.load(); }
+    static constexpr double fadeSeconds = 0.01;
+
     /** Samples played since the start (any thread). */
     uint64_t samplesPlayed() const noexcept { return played.load(); }
 
@@ -67,9 +73,11 @@ private:
     juce::AudioBuffer<float> work;
     juce::MidiBuffer midi;
     int position = 0;                                   // audio thread
+    float guitarGain = 1.0f;                            // audio thread
 
     std::atomic<AmbyControlProcessor*> processor { nullptr };
     std::atomic<bool> inRender { false };
+    std::atomic<bool> guitarIn { true };
     std::atomic<uint64_t> played { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DemoAudio)

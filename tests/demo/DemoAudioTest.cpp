@@ -1,11 +1,15 @@
-// The demo's audio on its own clock: the loop reaches the processor, and a processor handed over
-// while the audio runs is never called again once the hand-over returned.
+// The demo's audio on its own clock: the loop reaches the processor, a processor handed over
+// while the audio runs is never called again once the hand-over returned, and pulling the guitar's
+// cable silences the loop until it is plugged in again.
 
 #include "demo/DemoAudio.h"
 #include "tests/TestProcessor.h"
 #include "tests/demo/DemoFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using ambydemo::DemoAudio;
 using demotest::pumpUntil;
@@ -38,5 +42,36 @@ TEST (DemoAudio, HandsTheLoopToOneProcessorAtATime)
     const auto played = audio.samplesPlayed();
     ASSERT_TRUE (pumpUntil ([&] { return audio.samplesPlayed() > played + 4096; })) << "the clock runs on without a processor";
     EXPECT_EQ (second->scopeWritten.load(), secondPlayed);
+    audio.stop();
+}
+
+TEST (DemoAudio, AGuitarPulledOutIsSilentUntilPluggedInAgain)
+{
+    DemoAudio audio;
+    auto processor = std::make_unique<testsupport::TestProcessor>();
+    processor->scopeEnabled = true;
+    audio.start (DemoAudio::Output::ownClock);
+    audio.setProcessor (processor.get());
+
+    auto loudestAfter = [&] (uint64_t written)
+    {
+        // The whole ring written after that point: the fade and anything before it are gone.
+        const auto until = written + 2 * AmbyControlProcessor::scopeRingSize;
+        EXPECT_TRUE (pumpUntil ([&] { return processor->scopeWritten.load() > until; }));
+        float loudest = 0.0f;
+        for (auto v : processor->scopeRing)
+            loudest = std::max (loudest, std::abs (v));
+        return loudest;
+    };
+
+    EXPECT_GT (loudestAfter (processor->scopeWritten.load()), 0.05f);
+
+    audio.setGuitarPlugged (false);
+    EXPECT_EQ (loudestAfter (processor->scopeWritten.load()), 0.0f) << "nothing reaches the processor";
+
+    audio.setGuitarPlugged (true);
+    EXPECT_GT (loudestAfter (processor->scopeWritten.load()), 0.05f) << "the loop plays again";
+
+    audio.setProcessor (nullptr);
     audio.stop();
 }

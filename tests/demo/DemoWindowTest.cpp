@@ -188,8 +188,10 @@ TEST_F (DemoWindow_, GuitarTransmitterAndBatteryShowOnTheSystemPage)
     auto level = [] (int lit) { return [lit] (DemoWindow_& t) { return t.panel().systemOverlay.battery.level == lit; }; };
 
     const Case cases[] {
-        { "guitar pulled out", guitar, [] (DemoWindow_& t) { return t.information (guitarInput) == "unplugged"; } },
-        { "guitar plugged in", guitar, [] (DemoWindow_& t) { return t.information (guitarInput) == "plugged"; } },
+        { "guitar pulled out", guitar,
+          [] (DemoWindow_& t) { return t.information (guitarInput) == "unplugged" && ! t.window->rig.audio.isGuitarPlugged(); } },
+        { "guitar plugged in", guitar,
+          [] (DemoWindow_& t) { return t.information (guitarInput) == "plugged" && t.window->rig.audio.isGuitarPlugged(); } },
         { "transmitter out of its dock", dock, [] (DemoWindow_& t) { return t.information (transmitter) == "not docked to amp"; } },
         { "transmitter back in its dock", dock, [] (DemoWindow_& t) { return t.information (transmitter) == "1.05"; } },
         { "battery drained to three quarters", drain, level (3) },
