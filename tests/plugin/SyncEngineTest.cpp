@@ -311,12 +311,18 @@ TEST_F (SyncEngine, AmpReportsOfAnUnconfirmedTypeWriteAreIgnoredUntilAReadConfir
 {
     auto& t = connected();
     t.amp->clearLogs();
-    // The amplifier holds back its answer to the confirming read's first question, so that the
-    // reports below come while the type write is unconfirmed.
+    // The amplifier holds back its answer to the type write until the speed write is queued
+    // behind it (the two edits may fall into one tick or two), and its answer to the confirming
+    // read's first question, so that the reports below come while the type write is unconfirmed.
+    t.amp->addFault ({ SimulatedThr30::FaultAction::Hold, Req::SetUnitType, 1, 0 });
     t.amp->addFault ({ SimulatedThr30::FaultAction::Hold, Req::AskUnitType, 1, 0 });
+    const auto speedWrites = t.sync().writeCount[s::fxSpeed].load();
 
     t.setPlain (s::fxType, 2.0f);    // Phaser
     t.setPlain (s::fxSpeed, 0.8f);
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 1 && t.sync().writeCount[s::fxSpeed].load() > speedWrites; }));
+    t.pump (50);   // the tick counts the write just before it hands it to the link
+    ASSERT_EQ (t.amp->releaseHeld(), 1);
     ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 1; }));
     EXPECT_FLOAT_EQ (ampValue (*t.amp, effectUnit, 0xD4), 0.8f);
 
