@@ -37,15 +37,7 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = p
     return true;
 }
 
-inline juce::Component* findById (juce::Component& root, const juce::String& id)
-{
-    if (root.getComponentID() == id)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findById (*child, id))
-            return found;
-    return nullptr;
-}
+using lookprobe::findById;
 
 /** How many pixels of an area lie within a tolerance of a colour. */
 inline int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 24)

@@ -85,6 +85,17 @@ inline void pump (int ms = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
+
+/** The component with this ID: root itself or any descendant, depth first; null when none. */
+inline juce::Component* findById (juce::Component& root, const juce::String& id)
+{
+    if (root.getComponentID() == id)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findById (*child, id))
+            return found;
+    return nullptr;
+}
 } // namespace lookprobe
 
 namespace lookprobe

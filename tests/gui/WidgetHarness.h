@@ -197,16 +197,7 @@ inline int brightestChannel (const juce::Image& image, juce::Rectangle<int> area
     return best;
 }
 
-/** The component with this ID: root itself or any descendant, depth first; null when none. */
-inline juce::Component* findById (juce::Component& root, const juce::String& id)
-{
-    if (root.getComponentID() == id)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findById (*child, id))
-            return found;
-    return nullptr;
-}
+using lookprobe::findById;
 
 /** Two images equal pixel by pixel. */
 inline bool sameImage (const juce::Image& a, const juce::Image& b)
