@@ -219,7 +219,9 @@ void AmbyControlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         done += run;
     }
 
-    scopeWritten.fetch_add ((uint32_t) numSamples, std::memory_order_release);
+    // Only this thread writes the counter, so a release store publishes the samples; a
+    // read-modify-write would be a locked instruction that waits for every store above to drain.
+    scopeWritten.store (written + (uint32_t) numSamples, std::memory_order_release);
 }
 
 juce::AudioProcessorEditor* AmbyControlProcessor::createEditor()
