@@ -108,10 +108,16 @@ struct AboutFixture : ::testing::Test
     }
 };
 
+/** Types a key into the window of onScreen, as the user does while that window is active.
+    Without a window manager, a focus event from earlier in the run can reach the window late and
+    take the keyboard from it for a moment (the framework then forgets which component had the
+    keys); the window is first made active again, as a click on its title bar would. */
 void sendKey (juce::Component& onScreen, const juce::KeyPress& key)
 {
     auto* peer = onScreen.getPeer();
     ASSERT_NE (peer, nullptr);
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused == nullptr || focused->getPeer() != peer)
+        peer->handleFocusGain();
     peer->handleKeyPress (key);
 }
 
