@@ -27,14 +27,7 @@ constexpr int patienceMs = 30000;
 
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = patienceMs)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-        lookprobe::pump (10);
-    }
-    return true;
+    return lookprobe::pumpUntil (condition, timeoutMs);
 }
 
 using lookprobe::findById;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace lookprobe
@@ -84,6 +85,19 @@ inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> pos
 inline void pump (int ms = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Pumps the message loop until the condition holds, at most timeoutMs; false when it never did. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        pump (10);
+    }
+    return true;
 }
 
 /** The component with this ID: root itself or any descendant, depth first; null when none. */

@@ -161,14 +161,7 @@ private:
 /** Pumps the message loop until the condition holds, at most timeoutMs. */
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-        lookprobe::pump (10);
-    }
-    return true;
+    return lookprobe::pumpUntil (condition, timeoutMs);
 }
 
 /** Waits for a hover fade to reach its goal and stop (12 ticks for a full fade at 60 Hz, longer on
