@@ -87,26 +87,22 @@ void spectrumTick (benchmark::State& state)
     }
 }
 
-void paintSignal (benchmark::State& state, double sampleRate)
+void paintInto (juce::Image& image, juce::Component& view)
 {
-    Scene scene (sampleRate);
-    auto image = canvasFor (scene.signal);
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        scene.signal.paint (g);
-    }
+    juce::Graphics g (image);
+    view.paint (g);
 }
 
-void paintSpectrum (benchmark::State& state)
+juce::Component& signalOf (Scene& scene) { return scene.signal; }
+juce::Component& spectrumOf (Scene& scene) { return scene.spectrum; }
+
+void paintOne (benchmark::State& state, double sampleRate, juce::Component& (*viewOf) (Scene&))
 {
-    Scene scene (48000.0);
-    auto image = canvasFor (scene.spectrum);
+    Scene scene (sampleRate);
+    auto& view = viewOf (scene);
+    auto image = canvasFor (view);
     for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        scene.spectrum.paint (g);
-    }
+        paintInto (image, view);
 }
 
 void paintBoth (benchmark::State& state)
@@ -116,19 +112,15 @@ void paintBoth (benchmark::State& state)
     auto spectrumImage = canvasFor (scene.spectrum);
     for (auto _ : state)
     {
-        {
-            juce::Graphics g (signalImage);
-            scene.signal.paint (g);
-        }
-        juce::Graphics g (spectrumImage);
-        scene.spectrum.paint (g);
+        paintInto (signalImage, scene.signal);
+        paintInto (spectrumImage, scene.spectrum);
     }
 }
 } // namespace
 
 BENCHMARK (frame)->Name ("Scope/Frame")->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (spectrumTick)->Name ("Scope/SpectrumTick")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (paintSignal, rate48k, 48000.0)->Name ("Scope/SignalPaint")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (paintSignal, rate192k, 192000.0)->Name ("Scope/SignalPaint192k")->Unit (benchmark::kMicrosecond);
-BENCHMARK (paintSpectrum)->Name ("Scope/SpectrumPaint")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (paintOne, signal48k, 48000.0, signalOf)->Name ("Scope/SignalPaint")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (paintOne, signal192k, 192000.0, signalOf)->Name ("Scope/SignalPaint192k")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (paintOne, spectrum48k, 48000.0, spectrumOf)->Name ("Scope/SpectrumPaint")->Unit (benchmark::kMicrosecond);
 BENCHMARK (paintBoth)->Name ("Scope/BothPaints")->Unit (benchmark::kMicrosecond);

@@ -139,7 +139,7 @@ void DemoAudio::render (float* const* outputs, int numOutputs, int numSamples) n
 
         // The guitarist plays on when the cable is out; the amp just hears nothing.
         const auto target = guitarIn.load (std::memory_order_relaxed) ? 1.0f : 0.0f;
-        if (guitarGain != target || target == 0.0f)
+        if (guitarGain != target)
         {
             const auto step = (float) (1.0 / (fadeSeconds * sampleRate));
             for (int i = 0; i < n; ++i)
@@ -149,6 +149,10 @@ void DemoAudio::render (float* const* outputs, int numOutputs, int numSamples) n
                 for (int ch = 0; ch < 2; ++ch)
                     work.getWritePointer (ch)[i] *= guitarGain;
             }
+        }
+        else if (target == 0.0f)
+        {
+            work.clear (0, n);
         }
 
         if (p != nullptr)

@@ -41,7 +41,8 @@ constexpr Strum pattern[] { { 0, true, 1.0f }, { 2, true, 0.8f }, { 3, false, 0.
 class PluckedString
 {
 public:
-    PluckedString (double sampleRate, int64_t seed) : rate (sampleRate), random (seed)
+    /** A string at this rate whose pick noise starts from noiseStart, so every render is the same. */
+    PluckedString (double sampleRate, int64_t noiseStart) : rate (sampleRate), random (noiseStart)
     {
         size_t n = 1;
         while (n < (size_t) (rate / 60.0) + 4)

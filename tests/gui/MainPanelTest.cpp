@@ -100,6 +100,15 @@ struct MainPanel : optest::OperationFixture
     /** Waits for the engine to finish, and the dialog to close, after a command. */
     bool idle() { return optest::waitIdle (*h); }
 
+    /** Saves the amp's sound through the panel's button into a file of this name; true once the
+        file is there and the engine is idle again. */
+    bool savePresetFile (AmbyControlPanel& p, const juce::String& name)
+    {
+        chosen = temp.file (name);
+        p.presetGroup.saveFileButton.triggerClick();
+        return SyncHarness::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000) && idle();
+    }
+
     juce::File chosen;
     std::vector<AmbyControlPanel::FileRequest> requests;
     std::unique_ptr<SyncHarness> other;   // a second instance, made after h
@@ -192,11 +201,7 @@ TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
 TEST_F (MainPanel, SaveAPresetFileAndOpenItAgain)
 {
     auto& p = connectedPanel();
-    chosen = temp.file ("My Sound.thrl6p");
-
-    p.presetGroup.saveFileButton.triggerClick();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
-    ASSERT_TRUE (idle());
+    ASSERT_TRUE (savePresetFile (p, "My Sound.thrl6p"));
     EXPECT_FALSE (p.dialog.isVisible()) << escapeText (p.dialog.title + ": " + p.dialog.message);
 
     ASSERT_EQ (requests.size(), 1u);
@@ -233,11 +238,7 @@ TEST_F (MainPanel, AnEmptyNameSuggestsOnlyTheExtensionAndTakesTheFilesName)
         const std::lock_guard<std::mutex> guard (h->sync().lock);
         h->sync().currentPresetName = {};
     }
-    chosen = temp.file ("Night Drive.thrl6p");
-
-    p.presetGroup.saveFileButton.triggerClick();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
-    ASSERT_TRUE (idle());
+    ASSERT_TRUE (savePresetFile (p, "Night Drive.thrl6p"));
     EXPECT_EQ (requests.at (0).initialFile.getFileName(), ".thrl6p");
     EXPECT_TRUE (chosen.loadFileAsString().contains ("\"Night Drive\""));
 }
@@ -439,10 +440,7 @@ TEST_F (MainPanel, UnpluggedDuringARestore)
 TEST_F (MainPanel, OpeningAFileWhileAnOperationRunsChangesNothing)
 {
     auto& p = connectedPanel();
-    chosen = temp.file ("x.thrl6p");
-    p.presetGroup.saveFileButton.triggerClick();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
-    ASSERT_TRUE (idle());
+    ASSERT_TRUE (savePresetFile (p, "x.thrl6p"));
 
     h->amp->setLatency (30);
     p.systemOverlay.onBackUp();   // runs a while
