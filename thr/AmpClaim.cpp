@@ -1,9 +1,14 @@
 #include "thr/AmpClaim.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#if JUCE_LINUX
+ #include <sys/socket.h>
+ #include <sys/un.h>
+ #include <unistd.h>
+#endif
 
 namespace thr
 {
@@ -30,37 +35,93 @@ juce::File AmpClaim::fileFor (juce::String const& claimName)
     return folder.getChildFile (leaf);
 }
 
+#if JUCE_LINUX
+juce::String AmpClaim::socketNameFor (juce::String const& claimName)
+{
+    return "amby-control/claim/" + claimName;
+}
+
 bool AmpClaim::tryTake()
 {
-    if (fd >= 0)
+    if (socket >= 0)
         return true;
 
-    const auto path = fileFor (name).getFullPathName();
-    int file = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (file >= 0)
-        ::fchmod (file, 0666);   // past the umask: another user's instance must be able to open it
-    else
-        file = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);   // made by another user without write access
-
-    if (file < 0)
-        return false;
-
-    if (::flock (file, LOCK_EX | LOCK_NB) != 0)
+    failureText.clear();
+    const auto address = socketNameFor (name).toStdString();
+    sockaddr_un where {};
+    if (address.size() + 1 > sizeof (where.sun_path))
     {
-        ::close (file);
+        failureText = "the claim's name is too long";
+        return false;
+    }
+    where.sun_family = AF_UNIX;
+    std::memcpy (where.sun_path + 1, address.data(), address.size());   // sun_path[0] == 0: abstract
+
+    // A stream socket that never listens: nobody can connect to it or send it anything.
+    const int s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+    {
+        failureText = "no socket: " + juce::String (std::strerror (errno));
         return false;
     }
 
-    fd = file;
+    const auto length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + address.size());
+    if (::bind (s, reinterpret_cast<sockaddr const*> (&where), length) != 0)
+    {
+        const auto error = errno;
+        ::close (s);
+        if (error != EADDRINUSE)
+            failureText = "its name could not be bound: " + juce::String (std::strerror (error));
+        return false;
+    }
+
+    socket = s;
     return true;
 }
 
 void AmpClaim::release()
 {
-    if (fd < 0)
+    if (socket < 0)
         return;
-    ::flock (fd, LOCK_UN);
-    ::close (fd);
-    fd = -1;
+    ::close (socket);
+    socket = -1;
 }
+
+bool AmpClaim::isHeld() const noexcept
+{
+    return socket >= 0;
+}
+
+bool AmpClaim::confirm()
+{
+    return isHeld();
+}
+
+#else
+
+bool AmpClaim::tryTake()
+{
+    if (lock == nullptr)
+        lock = std::make_unique<LockFile> (fileFor (name).getFullPathName());
+    const auto outcome = lock->tryTake();
+    failureText = outcome == LockFile::Outcome::Failed ? lock->reason() : juce::String();
+    return outcome == LockFile::Outcome::Taken;
+}
+
+void AmpClaim::release()
+{
+    if (lock != nullptr)
+        lock->release();
+}
+
+bool AmpClaim::isHeld() const noexcept
+{
+    return lock != nullptr && lock->isHeld();
+}
+
+bool AmpClaim::confirm()
+{
+    return lock != nullptr && lock->confirm();
+}
+#endif
 } // namespace thr

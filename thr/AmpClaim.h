@@ -1,15 +1,20 @@
 #pragma once
 // The exclusive claim on the amplifier, shared by every plug-in instance on this computer under one
-// name. It is a lock file held with flock(2): the lock belongs to the open file, not to the
-// process, so it excludes instances in other processes and instances in this process alike,
-// whichever plug-in format (VST3, LV2, Standalone) or copy of this code each was loaded from. The
-// operating system drops it when its holder closes the file or dies.
+// name, whichever plug-in format (VST3, LV2, Standalone) or copy of this code each was loaded from,
+// in this process or another, of this user or another. The operating system drops it when its
+// holder lets go, closes or dies; it never waits.
 //
-// The file lives where the framework keeps its inter-process locks: /var/tmp (or /tmp) on Linux,
-// ~/Library/Caches/com.juce.locks (or /tmp/com.juce.locks) on macOS. It is made readable and
-// writable by everyone, so instances of other users on the same computer share the claim too.
+// On Linux it is a name in the abstract socket namespace, bound by the holder: nobody can remove
+// it, rename it or put anything in its way, and nothing is left on disk. Elsewhere it is a lock
+// file (LockFile) where the framework keeps its inter-process locks; its holder checks now and
+// then that the file is still there (confirm()), so that a lock file removed while held does not
+// leave two holders.
+
+#include "thr/LockFile.h"
 
 #include <juce_core/juce_core.h>
+
+#include <memory>
 
 namespace thr
 {
@@ -19,20 +24,39 @@ public:
     explicit AmpClaim (juce::String name);
     ~AmpClaim();
 
-    /** Takes the claim when nobody holds it; never waits. True when this object holds it. */
+    /** Takes the claim when nobody holds it; never waits. True when this object holds it. When it
+        could not be taken for any other reason than another holder, failure() says why. */
     bool tryTake();
 
     /** Gives the claim up (nothing when not held). */
     void release();
 
-    bool isHeld() const noexcept { return fd >= 0; }
+    bool isHeld() const noexcept;
 
-    /** The lock file of a claim name. */
+    /** For the holder, now and then: whether it still holds the claim alone. A lock file that was
+        removed or replaced is taken afresh; when somebody else got it first, this object lets go
+        and answers false. */
+    bool confirm();
+
+    /** Why the last attempt failed other than by another holder; empty otherwise. */
+    juce::String const& failure() const noexcept { return failureText; }
+
+   #if JUCE_LINUX
+    /** The abstract socket name of a claim name (without the leading zero byte). */
+    static juce::String socketNameFor (juce::String const& name);
+   #endif
+
+    /** The lock file of a claim name, where the claim is a lock file. */
     static juce::File fileFor (juce::String const& name);
 
 private:
     const juce::String name;
-    int fd = -1;
+    juce::String failureText;
+   #if JUCE_LINUX
+    int socket = -1;
+   #else
+    std::unique_ptr<LockFile> lock;
+   #endif
 
     JUCE_DECLARE_NON_COPYABLE (AmpClaim)
 };

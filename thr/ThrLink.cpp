@@ -122,6 +122,12 @@ void ThrLink::run()
         if (nowMs() >= presenceAt)
         {
             presenceAt = nowMs() + presenceIntervalMs;
+            if (! claimStillHeld())
+            {
+                lose();
+                retryAt = nowMs();
+                continue;
+            }
             if (! port->isPresent())
             {
                 note ("lost: USB port no longer listed");
@@ -173,6 +179,25 @@ bool ThrLink::claim()
     if (claimLock == nullptr)
         claimLock = std::make_unique<AmpClaim> (lockName);
     ownsName = claimLock->tryTake();
+
+    // Anything but another holder is worth a line, once for as long as it lasts; the amplifier is
+    // shown as in use meanwhile and the claim is tried again at every attempt.
+    if (claimLock->failure() != lastClaimFailure)
+    {
+        lastClaimFailure = claimLock->failure();
+        if (lastClaimFailure.isNotEmpty())
+            note ("claim not taken: " + lastClaimFailure);
+    }
+    return ownsName;
+}
+
+bool ThrLink::claimStillHeld()
+{
+    if (ownsName && claimLock != nullptr && ! claimLock->confirm())
+    {
+        note ("lost: the claim on the amplifier was taken by another instance");
+        ownsName = false;
+    }
     return ownsName;
 }
 
@@ -185,7 +210,7 @@ void ThrLink::releaseClaim()
 
 bool ThrLink::tryConnect()
 {
-    if (! ownsName && ! claim())
+    if (! claimStillHeld() && ! claim())
     {
         setState (State::InUseElsewhere);
         return false;

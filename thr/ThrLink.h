@@ -123,6 +123,7 @@ private:
     void closePort();
     void setState (State newState);
     bool claim();
+    bool claimStillHeld();   // false once the claim was lost (or never taken)
     void releaseClaim();
 
     void resetAwaited();   // caller holds queueLock
@@ -140,6 +141,7 @@ private:
     int counter = 0;
     bool nothingSent = false;   // the last exchange's builder gave no frames
     juce::String lastFailure;
+    juce::String lastClaimFailure;
 
     std::mutex queueLock;
     std::deque<Queued> queue;

@@ -1,48 +1,51 @@
 // The claim on the amplifier: one holder among every instance on the computer, in this process or
-// another, through a lock that belongs to the open file. Each test uses claim names of its own and
-// removes their lock files.
+// another, that nothing on disk can take away or stand in the way of. Each test uses claim names
+// of its own.
 
 #include "thr/AmpClaim.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <cstring>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-struct ClaimNames
+juce::String claimName (const char* what)
 {
-    juce::String make (const char* what)
-    {
-        names.add ("AmbyClaimTest-" + juce::String ((int) ::getpid()) + "-" + what);
-        return names.getReference (names.size() - 1);
-    }
+    return "AmbyClaimTest-" + juce::String ((int) ::getpid()) + "-" + what;
+}
 
-    ~ClaimNames()
-    {
-        for (auto const& n : names)
-            thr::AmpClaim::fileFor (n).deleteFile();
-    }
-
-    juce::StringArray names;
-};
+/** Whatever a local user may leave where a lock file of the claim would be. */
+void putInTheWay (juce::File const& at, const char* what)
+{
+    at.deleteRecursively();
+    const auto path = at.getFullPathName();
+    if (juce::String (what) == "file")
+        ASSERT_TRUE (at.replaceWithText ("x"));
+    else if (juce::String (what) == "fifo")
+        ASSERT_EQ (::mkfifo (path.toRawUTF8(), 0666), 0);
+    else if (juce::String (what) == "directory")
+        ASSERT_TRUE (at.createDirectory());
+}
 } // namespace
 
 TEST (AmpClaim, OneHolderInTheProcessUntilItLetsGo)
 {
-    ClaimNames names;
-    const auto name = names.make ("process");
+    const auto name = claimName ("process");
 
     auto first = std::make_unique<thr::AmpClaim> (name);
-    thr::AmpClaim second (name), other (names.make ("other"));
+    thr::AmpClaim second (name), other (claimName ("other"));
 
     ASSERT_TRUE (first->tryTake());
     EXPECT_TRUE (first->tryTake()) << "taking it again while holding it keeps it";
     EXPECT_FALSE (second.tryTake()) << "a second instance in the same process is refused";
+    EXPECT_TRUE (second.failure().isEmpty()) << "another holder is no failure: " << second.failure();
     EXPECT_TRUE (other.tryTake()) << "another name is another claim";
 
     first->release();
@@ -61,11 +64,17 @@ TEST (AmpClaim, OneHolderInTheProcessUntilItLetsGo)
     EXPECT_TRUE (first->tryTake());
 }
 
+#if JUCE_LINUX
 TEST (AmpClaim, AnotherProcessHoldingItExcludesThisOne)
 {
-    ClaimNames names;
-    const auto name = names.make ("child");
-    const auto path = thr::AmpClaim::fileFor (name).getFullPathName().toStdString();
+    const auto name = claimName ("child");
+
+    // The child binds the claim's name as another instance would, with plain system calls only.
+    const auto address = thr::AmpClaim::socketNameFor (name).toStdString();
+    sockaddr_un where {};
+    where.sun_family = AF_UNIX;
+    std::memcpy (where.sun_path + 1, address.data(), address.size());
+    const auto length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + address.size());
 
     int toChild[2], fromChild[2];
     ASSERT_EQ (::pipe (toChild), 0);
@@ -75,9 +84,8 @@ TEST (AmpClaim, AnotherProcessHoldingItExcludesThisOne)
     ASSERT_GE (child, 0);
     if (child == 0)
     {
-        // Only plain system calls after fork: hold the lock until the parent says so.
-        const int fd = ::open (path.c_str(), O_RDWR | O_CREAT, 0666);
-        const char held = (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
+        const int s = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        const char held = (s >= 0 && ::bind (s, reinterpret_cast<sockaddr const*> (&where), length) == 0) ? 'y' : 'n';
         (void) ! ::write (fromChild[1], &held, 1);
         char go = 0;
         (void) ! ::read (toChild[0], &go, 1);
@@ -101,17 +109,38 @@ TEST (AmpClaim, AnotherProcessHoldingItExcludesThisOne)
         ::close (fd);
 }
 
-TEST (AmpClaim, EveryUserCanOpenTheLockFile)
+// Where the claim used to be a lock file, anyone could leave a FIFO there (opening it would wait
+// for a writer for ever), a directory, or remove and re-create the file under its holder and take
+// it a second time. None of that reaches the claim, and it leaves nothing on disk.
+TEST (AmpClaim, NothingOnDiskTakesItOrStandsInItsWay)
 {
-    ClaimNames names;
-    const auto name = names.make ("mode");
-    const auto previous = ::umask (077);
-    thr::AmpClaim claim (name);
-    const bool taken = claim.tryTake();
-    ::umask (previous);
-    ASSERT_TRUE (taken);
+    const auto name = claimName ("disk");
+    const auto lockFile = thr::AmpClaim::fileFor (name);
 
-    struct stat info {};
-    ASSERT_EQ (::stat (thr::AmpClaim::fileFor (name).getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_EQ (info.st_mode & 0777, 0666u);
+    for (auto what : { "fifo", "directory", "file" })
+    {
+        SCOPED_TRACE (what);
+        putInTheWay (lockFile, what);
+
+        thr::AmpClaim holder (name), second (name);
+        ASSERT_TRUE (holder.tryTake()) << holder.failure();
+
+        putInTheWay (lockFile, "file");   // removed and made anew while held
+        EXPECT_FALSE (second.tryTake()) << "a second instance took the claim beside its holder";
+        EXPECT_TRUE (holder.confirm());
+        EXPECT_FALSE (second.tryTake());
+    }
+    lockFile.deleteRecursively();
+
+    thr::AmpClaim holder (name);
+    ASSERT_TRUE (holder.tryTake());
+    EXPECT_FALSE (lockFile.exists()) << "the claim leaves no file behind";
 }
+
+TEST (AmpClaim, ANameItCannotUseIsAFailureWithItsReason)
+{
+    thr::AmpClaim tooLong (juce::String::repeatedString ("x", 200));
+    EXPECT_FALSE (tooLong.tryTake());
+    EXPECT_FALSE (tooLong.failure().isEmpty());
+}
+#endif

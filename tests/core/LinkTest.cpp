@@ -409,6 +409,17 @@ TEST_F (LinkTest, SecondLinkInTheProcessWaitsForTheFirst)
     EXPECT_EQ (second.listener.stateLog(), (std::vector<State> { State::InUseElsewhere, State::Connecting, State::Connected }));
 }
 
+// A claim that cannot be taken at all (here a name the system refuses) shows the amplifier as in
+// use and says why in the log; the amplifier is never reached.
+TEST_F (LinkTest, AClaimThatCannotBeTakenIsShownInUseWithItsReason)
+{
+    SimLink s (juce::String::repeatedString ("x", 200));
+    ASSERT_TRUE (s.waitState (State::InUseElsewhere));
+    ASSERT_TRUE (waitFor ([&] { return s.log().contains ("claim not taken: the claim's name is too long"); })) << s.log();
+    EXPECT_TRUE (s.amp->received().empty());
+    EXPECT_EQ (s.amp->presenceChecks(), 0);
+}
+
 // Runs in a child process started by SecondProcessHoldingTheClaim: holds the claim named in the
 // environment until told to let go.
 TEST (LinkClaimHolder, DISABLED_HoldTheClaimUntilReleased)

@@ -42,7 +42,7 @@ bool waitFor (Pred&& pred, int timeoutMs = patienceMs)
 
 inline double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
-/** A lock name no other test process on this machine uses, and its lock file removed afterwards. */
+/** A claim name no other test process on this machine uses. */
 class UniqueLockName
 {
 public:
@@ -50,12 +50,6 @@ public:
         : name ("AmbyControlTest_" + what + "_" + juce::String ((int) ::getpid())
                 + "_" + juce::String (next()++))
     {
-    }
-
-    ~UniqueLockName()
-    {
-        for (auto dir : { "/var/tmp", "/tmp", "~/Library/Caches/com.juce.locks", "/tmp/com.juce.locks" })
-            juce::File (dir).getChildFile (name).deleteFile();
     }
 
     const juce::String name;

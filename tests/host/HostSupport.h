@@ -5,8 +5,8 @@
 //
 // The plug-in under test is the bundle a user installs, so it opens the USB port and takes the
 // claim on the amplifier like any other instance. This process therefore runs isolated (see
-// tests/host/isolated.sh, which ctest uses): no MIDI device is listed and the claim's lock file
-// lives in a /var/tmp of its own. Without that isolation nothing is loaded and every test fails.
+// tests/host/isolated.sh, which ctest uses): no MIDI device is listed and the claim's name lives
+// in a network namespace of its own. Without that isolation nothing is loaded and every test fails.
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace hosttest
 {
@@ -30,14 +31,15 @@ inline juce::String lv2Bundle()  { return juce::SystemStats::getEnvironmentVaria
 /** The plug-in's LV2 URI. */
 inline const char* lv2Uri() { return "https://dorn-audio.example/amby-control"; }
 
-/** The folder that is this process's /var/tmp, where the amplifier's claim keeps its lock file. */
+/** The folder that is this process's /var/tmp. */
 inline juce::File privateVarTmp()
 {
     return juce::File (juce::SystemStats::getEnvironmentVariable ("AMBY_ISOLATED_VAR_TMP", {}));
 }
 
-/** The product's claim, as every instance of the plug-in takes it. */
-inline juce::File claimFile() { return privateVarTmp().getChildFile ("DORN_AmbyControl"); }
+/** The product's claim, as every instance of the plug-in takes it: a name in the abstract socket
+    namespace, which is this process's own network namespace's. */
+inline juce::String claimSocketName() { return "amby-control/claim/DORN_AmbyControl"; }
 
 inline bool sameFolder (const char* a, const char* b)
 {
@@ -54,7 +56,13 @@ inline juce::String isolationProblem()
     const auto hint = juce::String (" (run the test through tests/host/isolated.sh)");
 
     if (! privateVarTmp().isDirectory() || ! sameFolder ("/var/tmp", privateVarTmp().getFullPathName().toRawUTF8()))
-        return "/var/tmp is the computer's own: the plug-in would take the amplifier's real claim" + hint;
+        return "/var/tmp is the computer's own" + hint;
+
+    // The claim's name lives in the network namespace: the computer's own is the one isolated.sh
+    // started from.
+    const auto outerNet = juce::SystemStats::getEnvironmentVariable ("AMBY_OUTER_NET_NAMESPACE", {});
+    if (outerNet.isEmpty() || juce::File ("/proc/self/ns/net").getLinkedTarget().getFileName() == outerNet)
+        return "the network namespace is the computer's own: the plug-in would take the amplifier's real claim" + hint;
 
     // JUCE lists MIDI devices through the ALSA sequencer "default"; with no sequencer configured
     // at all, none can be opened, whatever hardware there is.
@@ -160,39 +168,17 @@ inline const char* const* parameterNames()
     return names;
 }
 
-/** Whether anyone holds the claim: a child process, which shares no open file with the holder,
-    tries to take it. */
-inline bool claimHeld (juce::File const& file)
+/** How many sockets are bound to the claim's name, in any process of this network namespace. */
+inline int claimHolders()
 {
-    const std::string path = file.getFullPathName().toStdString();   // the child must not allocate
-    const auto child = ::fork();
-    if (child == 0)
-    {
-        const int fd = ::open (path.c_str(), O_RDONLY);
-        const bool held = fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0;
-        ::_exit (held ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    int holders = 0;
+    const auto bound = "@" + claimSocketName();
+    for (auto const& line : juce::StringArray::fromLines (juce::File ("/proc/net/unix").loadFileAsString()))
+        if (line.endsWith (" " + bound))
+            ++holders;
+    return holders;
 }
 
-/** The kinds of the locks the system lists on a file ("FLOCK", "POSIX", ...), one per lock. */
-inline juce::StringArray locksOn (juce::File const& file)
-{
-    struct stat info {};
-    juce::StringArray kinds;
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return kinds;
-
-    const auto inode = ":" + juce::String ((juce::int64) info.st_ino);
-    for (auto const& line : juce::StringArray::fromLines (juce::File ("/proc/locks").loadFileAsString()))
-    {
-        auto fields = juce::StringArray::fromTokens (line, " ", {});
-        fields.removeEmptyStrings();
-        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiting lock is listed with "->".
-        if (fields.size() >= 6 && fields[1] != "->" && fields[5].endsWith (inode))
-            kinds.add (fields[1]);
-    }
-    return kinds;
-}
+/** Whether anyone holds the claim. */
+inline bool claimHeld() { return claimHolders() > 0; }
 } // namespace hosttest

@@ -1,8 +1,8 @@
 // A host that loads the plug-in in two formats at once (a VST3 instance and an LV2 instance in one
 // process, each format its own copy of the plug-in's code) still lets only one of them talk to the
-// amplifier: the claim is one lock that belongs to an open file, so the second instance waits and
+// amplifier: the claim is one name bound by one holder, so the second instance waits and
 // takes over once the first is gone. Runs isolated (HostSupport.h): the claim here is the
-// product's own name, in this process's private /var/tmp.
+// product's own name, in this process's private network namespace.
 
 #include "HostSupport.h"
 
@@ -16,21 +16,21 @@ namespace
 // ctest runs this test in a process of its own: no other instance may hold the claim meanwhile.
 TEST (SharedClaim, AVst3AndAnLv2InstanceInOneHostShareTheOneClaim)
 {
-    ASSERT_FALSE (claimHeld (claimFile())) << "another instance in this process holds the claim already";
+    ASSERT_FALSE (claimHeld()) << "another instance in this process holds the claim already";
 
     auto first = std::make_unique<Loaded> (Loaded::Format::vst3);
     ASSERT_NE (first->instance, nullptr) << first->error;
-    ASSERT_TRUE (pumpUntil ([] { return claimHeld (claimFile()); })) << "the VST3 instance took no claim";
+    ASSERT_TRUE (pumpUntil ([] { return claimHeld(); })) << "the VST3 instance took no claim";
 
     Loaded second (Loaded::Format::lv2);
     ASSERT_NE (second.instance, nullptr) << second.error;
     pump (500);   // its link has tried to claim the amplifier by now
 
-    EXPECT_EQ (locksOn (claimFile()), juce::StringArray ({ "FLOCK" })) << "one lock, held on the open file";
+    EXPECT_EQ (claimHolders(), 1) << "one holder";
 
     // The VST3 instance goes; the LV2 instance takes the claim at its next attempt (every 3 s).
     first.reset();
-    EXPECT_FALSE (claimHeld (claimFile())) << "the VST3 instance let go when it was deleted";
-    ASSERT_TRUE (pumpUntil ([] { return claimHeld (claimFile()); }, 10000)) << "the LV2 instance never took the claim";
-    EXPECT_EQ (locksOn (claimFile()), juce::StringArray ({ "FLOCK" }));
+    EXPECT_FALSE (claimHeld()) << "the VST3 instance let go when it was deleted";
+    ASSERT_TRUE (pumpUntil ([] { return claimHeld(); }, 10000)) << "the LV2 instance never took the claim";
+    EXPECT_EQ (claimHolders(), 1);
 }

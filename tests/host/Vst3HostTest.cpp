@@ -217,11 +217,11 @@ TEST (Vst3Host, ComponentStatesGiveEveryParameterBackExactly)
 }
 
 // The bundle's instance takes the claim on the amplifier as in a DAW: here, in this process's own
-// /var/tmp, so that the real claim of the computer stays free.
-TEST (Vst3Host, TheClaimIsTakenOnlyInThePrivateFolder)
+// network namespace, so that the real claim of the computer stays free.
+TEST (Vst3Host, TheClaimIsTakenOnlyInThePrivateNamespace)
 {
     auto& p = plugin();
     ASSERT_NE (p.instance, nullptr) << p.error;
 
-    EXPECT_TRUE (pumpUntil ([] { return claimHeld (claimFile()); })) << claimFile().getFullPathName() << " is not locked";
+    EXPECT_TRUE (pumpUntil ([] { return claimHeld(); })) << claimSocketName() << " is not bound";
 }

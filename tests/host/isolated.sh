@@ -4,10 +4,12 @@
 #
 #   - MIDI: libasound reads only an empty configuration (ALSA_CONFIG_PATH), so the sequencer
 #     "default" that JUCE opens to list MIDI devices does not exist and no device is listed;
-#   - the claim: juce::InterProcessLock keeps its lock files in /var/tmp on Linux (/tmp only
-#     when /var/tmp is missing), whatever TMPDIR or HOME say, so the command runs in a mount
-#     namespace of its own in which /var/tmp is a fresh folder; the lock file of
-#     "DORN_AmbyControl" lands there, not in the machine's /var/tmp.
+#   - the claim: Amby Control binds a name in the abstract socket namespace, which belongs to the
+#     network namespace, so the command runs in a network namespace of its own (with no network
+#     at all); it sees the namespace it came from as AMBY_OUTER_NET_NAMESPACE, to check that its
+#     own is another;
+#   - /var/tmp, where the framework keeps its inter-process lock files, is a fresh folder in a
+#     mount namespace of its own.
 #
 # The plug-in itself is not told anything: the same bundle a user installs is tested.
 #
@@ -43,15 +45,18 @@ mkdir "$private/var-tmp" "$private/tmp"
 : > "$private/alsa.conf"
 
 if [ "$(id -u)" = 0 ]; then
-    namespace="unshare --mount --propagation private"
+    namespace="unshare --mount --net --propagation private"
 else
-    namespace="unshare --user --map-root-user --mount --propagation private"
+    namespace="unshare --user --map-root-user --mount --net --propagation private"
 fi
 
 if ! $namespace true 2>/dev/null; then
-    echo "isolated.sh: no mount namespace here ($namespace); not running $1 without isolation" >&2
+    echo "isolated.sh: no mount and network namespace here ($namespace); not running $1 without isolation" >&2
     exit 77
 fi
+
+AMBY_OUTER_NET_NAMESPACE=$(readlink /proc/self/ns/net)
+export AMBY_OUTER_NET_NAMESPACE
 
 status=0
 $namespace /bin/sh "$0" --inside "$private" "$@" || status=$?

@@ -11,9 +11,9 @@
 #    decoded and checked before and after.
 #
 # Ardour runs with a private configuration and cache (the user's own Ardour set-up is never read or
-# written), and through tests/host/isolated.sh: without MIDI devices and with a /var/tmp of its own,
-# so the plug-in neither reaches a real amplifier nor takes the claim a plug-in in a running DAW
-# holds.
+# written), and through tests/host/isolated.sh: without MIDI devices and in a network namespace of
+# its own, so the plug-in neither reaches a real amplifier nor takes the claim a plug-in in a running
+# DAW holds.
 set -uo pipefail
 
 format=${1:?usage: check.sh vst3|lv2 BUNDLE}
