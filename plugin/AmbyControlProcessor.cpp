@@ -2,6 +2,7 @@
 
 #include "plugin/DecibelParameter.h"
 #include "sync/AmpSync.h"
+#include "sync/MessageThreadHold.h"
 #include "thr/ThrPort.h"
 
 #include <charconv>
@@ -165,6 +166,7 @@ AmbyControlProcessor::AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port)
 
 AmbyControlProcessor::~AmbyControlProcessor()
 {
+    closingHold = std::make_unique<MessageThreadHold>();
     sync.reset();   // stops the link and releases the amplifier before the parameters go
 }
 
@@ -285,6 +287,8 @@ void AmbyControlProcessor::setStateInformation (const void* data, int sizeInByte
         tree = renamed;
     }
 
+    // A host may restore on a thread of its own: the tick waits until every value is in.
+    const MessageThreadHold hold;
     takeAccentHue (tree, parameters.state);
     tree.setProperty (stateVersionId, 1, nullptr);
 

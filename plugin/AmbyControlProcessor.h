@@ -12,6 +12,7 @@
 #include <memory>
 
 class AmpSync;
+class MessageThreadHold;
 
 class AmbyControlProcessor : public juce::AudioProcessor
 {
@@ -51,6 +52,12 @@ public:
     /** The sync engine; lives from construction to destruction. */
     AmpSync& getSync() noexcept { return *sync; }
 
+private:
+    // First of the members, so that it is destroyed last: the message thread is held while the
+    // engine and the parameters' own timers go, when a host deletes the processor on another thread.
+    std::unique_ptr<MessageThreadHold> closingHold;
+
+public:
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> accentHue { 0.0f };
     std::array<float, scopeRingSize> scopeRing {};

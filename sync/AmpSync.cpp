@@ -1,5 +1,6 @@
 #include "sync/AmpSync.h"
 
+#include "sync/MessageThreadHold.h"
 #include "sync/SlotValues.h"
 #include "thr/Requests.h"
 
@@ -77,10 +78,15 @@ AmpSync::AmpSync (juce::AudioProcessorValueTreeState& parameters, std::unique_pt
 
 AmpSync::~AmpSync()
 {
-    closing = true;
-    stopTimer();
-    idleWatch.reset();
-    cancelPendingUpdate();
+    {
+        // From here on the tick does nothing, and none is under way; its timer, its watch and the
+        // update that starts it are gone before anything they use.
+        const MessageThreadHold hold;
+        closing = true;
+        stopTimer();
+        idleWatch.reset();
+        cancelPendingUpdate();
+    }
 
     // The worker's requests end at once: call() refuses new ones from now on, and the one it waits
     // for does not hold up a host that closes the project (an amplifier may take its whole answer
@@ -144,6 +150,7 @@ AmpSync::SavedState AmpSync::savedState() const
 
 void AmpSync::restoreProject (juce::ValueTree const& tree, bool synced, juce::String const& soundName)
 {
+    const MessageThreadHold hold;   // no tick between the new values and the new generation
     restoring = true;
     {
         const std::lock_guard<std::mutex> guard (lock);
@@ -273,7 +280,7 @@ void AmpSync::service()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (restoring)
+    if (restoring || closing)
         return;
 
     std::optional<Finished> outcome;

@@ -118,3 +118,45 @@ TEST (Lv2Host, StateGoesToAnotherInstanceWholeAndADamagedOneIsRefused)
             EXPECT_EQ (restored[i]->getValue(), params[i]->getValue()) << parameterNames()[i] << " after damaged state";
     }
 }
+
+// An LV2 host makes, restores and deletes instances on threads of its own, while the framework's
+// plug-in message thread runs each instance's engine. Deleting an instance whose engine has work
+// (an edit from the host), and restoring a state from another thread meanwhile, must neither crash
+// nor leave the restored values overwritten.
+TEST (Lv2Host, InstancesRestoredAndDeletedWhileTheirEngineWorks)
+{
+    juce::MemoryBlock state;
+    {
+        Loaded source (Loaded::Format::lv2);
+        ASSERT_NE (source.instance, nullptr) << source.error;
+        source.param ("Gain")->setValueNotifyingHost (0.25f);
+        source.param ("Bass")->setValueNotifyingHost (0.9f);
+        runBlocks (*source.instance);
+        source.instance->getStateInformation (state);
+    }
+    ASSERT_GT (state.getSize(), 0u);
+
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto loaded = std::make_unique<Loaded> (Loaded::Format::lv2);
+        ASSERT_NE (loaded->instance, nullptr) << loaded->error;
+        auto& instance = *loaded->instance;
+
+        for (int edit = 0; edit < 5; ++edit)
+        {
+            loaded->param ("Master")->setValueNotifyingHost ((float) edit / 10.0f);
+            runBlocks (instance, 1);
+        }
+
+        std::thread restorer ([&] { instance.setStateInformation (state.getData(), (int) state.getSize()); });
+        restorer.join();
+        runBlocks (instance, 2);
+        EXPECT_FLOAT_EQ (loaded->param ("Gain")->getValue(), 0.25f);
+        EXPECT_FLOAT_EQ (loaded->param ("Bass")->getValue(), 0.9f);
+
+        loaded->param ("Master")->setValueNotifyingHost (0.5f);   // work for the engine's next tick
+        runBlocks (instance, 1);
+        loaded.reset();
+    }
+}

@@ -1,0 +1,116 @@
+// Hosts that make the processor, restore its state and delete it on a thread of their own (LV2
+// hosts through the framework's wrapper) while the engine's tick runs on the message thread. The
+// sanitizer builds run this: a tick that runs into a restore or a teardown is a data race or a use
+// after free there.
+
+#include "SyncHarness.h"
+#include "tests/TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using synctest::SyncHarness;
+
+namespace
+{
+/** Short link intervals for the engines made while it lives, like the harness's. */
+struct QuickLinks
+{
+    QuickLinks()
+    {
+        auto& s = AmpSync::linkSettings();
+        s.answerTimeoutMs = 1000;
+        s.readyGraceMs = 40;
+        s.retryIntervalMs = 150;
+        s.presenceIntervalMs = 60;
+    }
+    ~QuickLinks() { AmpSync::linkSettings() = saved; }
+
+    const AmpSync::LinkSettings saved = AmpSync::linkSettings();
+};
+
+float plainOf (juce::AudioProcessor& p, const char* id)
+{
+    auto* param = dynamic_cast<juce::RangedAudioParameter*> (
+        static_cast<AmbyControlProcessor&> (p).parameters.getParameter (id));
+    return param != nullptr ? param->convertFrom0to1 (param->getValue()) : -1000.0f;
+}
+} // namespace
+
+TEST (HostThread, RestoredAndDeletedOnTheHostsThreadWhileTheTickRuns)
+{
+    QuickLinks quick;
+
+    // A project whose sound differs from the amplifier's in every knob the test looks at.
+    juce::MemoryBlock chunk;
+    {
+        testsupport::TestProcessor source;
+        for (auto [id, value] : { std::pair { "gain", 0.75f }, { "master", 0.25f }, { "bass", 0.9f } })
+        {
+            auto* p = source.parameters.getParameter (id);
+            ASSERT_NE (p, nullptr) << id;
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        }
+        source.getSync().ampSynced = true;   // the project holds the amplifier's sound: it is sent, not read
+        source.getStateInformation (chunk);
+    }
+
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::atomic<testsupport::TestProcessor*> made { nullptr };
+        std::atomic<int> stage { 0 };
+        std::atomic<int> wrongAfterRestore { 0 };
+        juce::String seen;   // the values after a restore that went wrong (host thread, read after the join)
+
+        std::thread host ([&]
+        {
+            auto p = std::make_unique<testsupport::TestProcessor>();
+            made = p.get();
+            while (stage.load() != 1)
+                std::this_thread::yield();
+
+            for (int i = 0; i < 4; ++i)
+            {
+                p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+                // Right after the restore, before any tick: the project's values, not ones that
+                // were on their way from the amplifier before it.
+                const auto near = [&] (const char* id, float v) { return std::abs (plainOf (*p, id) - v) < 0.001f; };
+                if (! near ("gain", 0.75f) || ! near ("master", 0.25f) || ! near ("bass", 0.9f))
+                {
+                    ++wrongAfterRestore;
+                    seen = juce::String (plainOf (*p, "gain")) + " " + juce::String (plainOf (*p, "master")) + " "
+                         + juce::String (plainOf (*p, "bass"));
+                }
+                std::this_thread::yield();
+            }
+            p.reset();   // while the tick sends the restored sound
+            stage = 2;
+        });
+
+        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return made.load() != nullptr; }));
+        auto* p = made.load();
+        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p->getSync().isConnected(); }));
+
+        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p->getSync().ampSynced.load(); }));
+
+        // Knob turns on the amplifier, waiting for the tick when the restore comes: they belong
+        // to the sound the project replaces.
+        auto& sync = p->getSync();
+        for (float v : { 0.1f, 0.2f, 0.3f })
+            ASSERT_TRUE (p->amp->turnKnob (0x10C, 0x58, v));
+        ASSERT_TRUE (SyncHarness::waitUntil ([&]
+        {
+            const std::lock_guard<std::mutex> g (sync.lock);
+            return sync.updates.size() >= 3;
+        }));
+        stage = 1;
+
+        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return stage.load() == 2; }));
+        host.join();
+        EXPECT_EQ (wrongAfterRestore.load(), 0) << seen;
+    }
+}
