@@ -236,6 +236,19 @@ public:
         not at all when another operation runs (message thread). */
     void savePresetFile (juce::File const& file, juce::String const& name, Completion onDone);
 
+    /** A sound read from the amplifier and the name of the preset it belonged to then. */
+    struct NamedSound
+    {
+        juce::String name;
+        juce::var tone;
+    };
+    using SoundCompletion = std::function<void (juce::Result const&, NamedSound const&)>;
+
+    /** Takes the current preset's name and starts reading the amplifier's current sound at once,
+        so that the two belong together; onRead gets both once the read has ended (the tone is void
+        on failure). False, and onRead never called, when another operation runs (message thread). */
+    bool readCurrentSound (SoundCompletion onRead);
+
     /** Opens a .thrl6p file into the parameters, which the next tick sends to the amplifier; the
         failure's text is what the user is shown, and a failure changes nothing (message thread). */
     juce::Result openPresetFile (juce::File const& file);
