@@ -142,7 +142,7 @@ public:
     static LinkSettings& linkSettings();
 
     /** The diagnostic log a user switches on with the environment variable AMBY_CONTROL_LOG: the
-        file it names (relative to the working folder, or from ~), or none when it is unset or
+        file it names (relative to the home folder, or from ~), or none when it is unset or
         empty. The product's only switch; it changes nothing but where the link writes its log. */
     static juce::File logFileFrom (juce::String const& value);
 
