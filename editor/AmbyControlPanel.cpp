@@ -6,6 +6,7 @@
 #include "plugin/ProductInfo.h"
 #include "plugin/Slots.h"
 #include "sync/AmpSync.h"
+#include "thr/PresetFile.h"
 #include "ui/Colours.h"
 #include "ui/Quoted.h"
 
@@ -485,16 +486,27 @@ void AmbyControlPanel::reselectPreset()
 
 void AmbyControlPanel::saveFile()
 {
-    juce::String current;
+    // The name and the sound are both taken at the click; the file is chosen after. A preset change
+    // on the amp while the chooser is open changes neither.
+    juce::Component::SafePointer<AmbyControlPanel> safe (this);
+    sync.readCurrentSound ([safe] (juce::Result const& read, AmpSync::NamedSound const& sound)
     {
-        const std::lock_guard<std::mutex> guard (sync.lock);
-        current = sync.currentPresetName;
-    }
+        if (safe == nullptr)
+            return;
+        if (read.failed())
+        {
+            safe->reportFailure ("SAVE PRESET") (read);
+            return;
+        }
 
-    chooseFile (true, "Save preset to file", "*.thrl6p", current + ".thrl6p", [this, current] (const juce::File& chosen)
-    {
-        const auto name = current.isNotEmpty() ? current : chosen.getFileNameWithoutExtension();
-        sync.savePresetFile (chosen.withFileExtension ("thrl6p"), name, reportFailure ("SAVE PRESET"));
+        safe->chooseFile (true, "Save preset to file", "*.thrl6p", sound.name + ".thrl6p",
+                          [safe, sound] (const juce::File& chosen)
+        {
+            const auto name = sound.name.isNotEmpty() ? sound.name : chosen.getFileNameWithoutExtension();
+            const auto written = thr::writePresetFile (chosen.withFileExtension ("thrl6p"), name, sound.tone);
+            if (safe != nullptr)
+                safe->reportFailure ("SAVE PRESET") (written);
+        });
     });
 }
 

@@ -102,16 +102,8 @@ SystemOverlay::SystemOverlay (AmbyControlProcessor& processor)
         send (wirelessModeId, manual ? 2.0 : 1.0);
     };
 
-    eqBox.onChange = [this]
-    {
-        if (eqBox.getSelectedId() >= 1)
-            send (eqId, eqBox.getSelectedId());
-    };
-    channelBox.onChange = [this]
-    {
-        if (channelBox.getSelectedId() >= 1)
-            send (channelId, channelBox.getSelectedId());
-    };
+    eqBox.onChange = [this] { sendPick (eqMenu, eqId); };
+    channelBox.onChange = [this] { sendPick (channelMenu, channelId); };
 
     backUpButton.onClick = [this] { if (onBackUp != nullptr) onBackUp(); };
     restoreButton.onClick = [this] { if (onRestore != nullptr) onRestore(); };
@@ -183,6 +175,24 @@ void SystemOverlay::send (unsigned id, double value)
         sync.setSystem (id, value);
 }
 
+void SystemOverlay::sendPick (Menu& menu, unsigned id)
+{
+    const auto picked = menu.box.getSelectedId();
+    if (picked == menu.settled)
+        return;   // nothing new: put back before the notification came
+    menu.settled = picked;
+    if (picked >= 1)
+        send (id, picked);
+}
+
+void SystemOverlay::showValue (Menu& menu, int id)
+{
+    if (menu.box.isPopupActive() || menu.holdsUnsentPick())
+        return;
+    menu.box.setSelectedId (id, juce::dontSendNotification);
+    menu.settled = menu.box.getSelectedId();
+}
+
 //==============================================================================
 std::optional<double> SystemOverlay::systemValue (uint32_t key) const
 {
@@ -230,12 +240,12 @@ void SystemOverlay::refresh()
         channelBox.setEnabled (wirelessSwitch.right);
     }
 
-    if (const auto v = systemValue (channelId); v && ! channelBox.isPopupActive())
+    if (const auto v = systemValue (channelId))
     {
         const auto channel = rounded (*v);
         if (channel >= 1 && channelBox.indexOfItemId (channel) < 0)
             channelBox.addItem (juce::String (channel), channel);
-        channelBox.setSelectedId (channel >= 1 ? channel : 0, juce::dontSendNotification);
+        showValue (channelMenu, channel >= 1 ? channel : 0);
     }
 
     if (const auto v = systemValue (ecoId))
@@ -243,8 +253,8 @@ void SystemOverlay::refresh()
     if (const auto v = systemValue (autoOffId))
         show (autoOffCheck, *v > 0.5);
 
-    if (const auto v = systemValue (eqId); v && ! eqBox.isPopupActive())
-        eqBox.setSelectedId (rounded (*v), juce::dontSendNotification);
+    if (const auto v = systemValue (eqId))
+        showValue (eqMenu, rounded (*v));
 
     const auto level = batteryLevel (systemValue (batteryId));
     if (battery.level != level)

@@ -59,7 +59,8 @@ public:
     int ticks = 0;
 
     /** Copies the engine's values into the controls without sending anything back. A knob held
-        with the mouse and a menu whose pop-up is open are left as they are. */
+        with the mouse, a menu whose pop-up is open and a menu holding a pick not yet sent are left
+        as they are. */
     void refresh();
 
     /** Stops the timer, hides the page and calls onClose. */
@@ -95,6 +96,23 @@ private:
 
     /** Sends one edit, unless refresh() is writing the controls. */
     void send (unsigned id, double value);
+
+    /** A menu's pick reaches its onChange asynchronously. settled is the item refresh() last put
+        in the menu or the last pick sent; a menu showing another item holds a pick not yet sent. */
+    struct Menu
+    {
+        juce::ComboBox& box;
+        int settled = 0;
+
+        bool holdsUnsentPick() const { return box.getSelectedId() != settled; }
+    };
+    Menu eqMenu { eqBox }, channelMenu { channelBox };
+
+    /** Sends a menu's pick from its onChange. */
+    void sendPick (Menu&, unsigned id);
+
+    /** Shows the engine's value in a menu unless its pop-up is open or it holds a pick not yet sent. */
+    void showValue (Menu&, int id);
 
     void setUpKnob (ambyui::LabeledKnob&, unsigned id, const juce::String& tooltip);
 

@@ -35,7 +35,8 @@ juce::File AmpSync::logFileFrom (juce::String const& value)
         return {};
     if (path.startsWithChar ('~'))
         return juce::File (path);
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    // Not the host's working folder, which the user neither chose nor knows.
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (path);
 }
 
 AmpSync::AmpSync (juce::AudioProcessorValueTreeState& parameters, std::unique_ptr<thr::ThrPort> port)

@@ -142,7 +142,7 @@ public:
     static LinkSettings& linkSettings();
 
     /** The diagnostic log a user switches on with the environment variable AMBY_CONTROL_LOG: the
-        file it names (relative to the working folder, or from ~), or none when it is unset or
+        file it names (relative to the home folder, or from ~), or none when it is unset or
         empty. The product's only switch; it changes nothing but where the link writes its log. */
     static juce::File logFileFrom (juce::String const& value);
 
@@ -235,6 +235,19 @@ public:
     /** Writes the amplifier's current sound to a .thrl6p file under name. onDone is called once;
         not at all when another operation runs (message thread). */
     void savePresetFile (juce::File const& file, juce::String const& name, Completion onDone);
+
+    /** A sound read from the amplifier and the name of the preset it belonged to then. */
+    struct NamedSound
+    {
+        juce::String name;
+        juce::var tone;
+    };
+    using SoundCompletion = std::function<void (juce::Result const&, NamedSound const&)>;
+
+    /** Takes the current preset's name and starts reading the amplifier's current sound at once,
+        so that the two belong together; onRead gets both once the read has ended (the tone is void
+        on failure). False, and onRead never called, when another operation runs (message thread). */
+    bool readCurrentSound (SoundCompletion onRead);
 
     /** Opens a .thrl6p file into the parameters, which the next tick sends to the amplifier; the
         failure's text is what the user is shown, and a failure changes nothing (message thread). */

@@ -1,5 +1,6 @@
-// Single-preset files (.thrl6p): saving the amplifier's current sound, and opening a file into the
-// parameters, which the engine then sends to the amplifier as ordinary edits.
+// Single-preset files (.thrl6p): saving the amplifier's current sound, reading it with its name for
+// the editor to save, and opening a file into the parameters, which the engine then sends to the
+// amplifier as ordinary edits.
 
 #include "sync/AmpSync.h"
 
@@ -25,6 +26,30 @@ void AmpSync::savePresetFile (juce::File const& file, juce::String const& name, 
     };
 
     startOperation (std::move (work), nullptr, std::move (onDone), {});
+}
+
+bool AmpSync::readCurrentSound (SoundCompletion onRead)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (operationInProgress())
+        return false;   // another operation runs or settles
+
+    auto sound = std::make_shared<NamedSound>();
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        sound->name = currentPresetName;
+    }
+
+    auto work = [this, sound] { return readTone (sound->tone); };
+    auto done = [sound, onRead = std::move (onRead)] (juce::Result const& result)
+    {
+        if (result.failed())
+            sound->tone = juce::var();
+        if (onRead != nullptr)
+            onRead (result, *sound);
+    };
+    return startOperation (std::move (work), nullptr, std::move (done), {});
 }
 
 juce::Result AmpSync::openPresetFile (juce::File const& file)

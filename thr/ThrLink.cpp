@@ -2,6 +2,7 @@
 
 #include "thr/AnswerMatcher.h"
 #include "thr/Answers.h"
+#include "thr/DiagnosticLog.h"
 #include "thr/Requests.h"
 #include "thr/UsbPort.h"
 
@@ -528,14 +529,10 @@ void ThrLink::note (juce::String const& text)
     if (logFile == juce::File())
         return;
 
+    // Formatted here, written by the log's own thread: no lock of the link is held for the disk.
     const auto now = juce::Time::getCurrentTime();
-    const auto line = now.formatted ("%Y-%m-%d %H:%M:%S.") + millis3 (now) + "  " + text + "\n";
-
-    const std::lock_guard<std::mutex> g (logLock);
-    if (logFile.existsAsFile() && logFile.getSize() > 1048576)
-        logFile.deleteFile();
-    logFile.getParentDirectory().createDirectory();
-    logFile.appendText (line, false, false, "\n");
+    std::call_once (logOpened, [this] { log = DiagnosticLog::shared (logFile); });
+    log->add (now.formatted ("%Y-%m-%d %H:%M:%S.") + millis3 (now) + "  " + text);
 }
 
 void ThrLink::remember (const char* direction, const uint8_t* data, size_t size)

@@ -21,6 +21,7 @@
 namespace thr
 {
 class AnswerMatcher;
+class DiagnosticLog;
 
 class ThrLink : public juce::Thread
 {
@@ -155,8 +156,10 @@ private:
 
     juce::WaitableEvent wakeEvent, answerEvent;
 
-    std::mutex logLock;
+    std::mutex logLock;   // guards history only
     std::deque<juce::String> history;
+    std::once_flag logOpened;
+    std::shared_ptr<DiagnosticLog> log;   // the process's writer for logFile, from the first note
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThrLink)
 };

@@ -678,10 +678,13 @@ TEST_F (LinkTest, DiagnosticLogLinesAndSize)
     s.link->startThread();
     ASSERT_TRUE (s.waitState (State::Connected));
 
-    // The oversized log was started afresh.
+    // The oversized log was renamed, and a new one started.
     auto log = s.log();
     EXPECT_LT (log.length(), 10000);
     EXPECT_FALSE (log.startsWith ("x"));
+    const auto older = s.link->logFile.getSiblingFile (s.link->logFile.getFileName() + ".1");
+    EXPECT_EQ (older.getSize(), 1100000);
+    older.deleteFile();
 
     s.amp->setLatency (300);   // the link measures from after its send: room for a slow machine
     EXPECT_EQ (s.call (askGain).status, Status::Ok);

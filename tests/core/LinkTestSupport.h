@@ -3,6 +3,7 @@
 // checks the exactly-once rule, polling with a deadline, and per-process lock names.
 
 #include "sim/SimulatedThr30.h"
+#include "thr/DiagnosticLog.h"
 #include "thr/ThrLink.h"
 
 #include <juce_core/juce_core.h>
@@ -200,7 +201,12 @@ struct SimLink
 
     bool waitState (State s, int timeoutMs = patienceMs) { return waitFor ([&] { return link->state.load() == s; }, timeoutMs); }
 
-    juce::String log() const { return link->logFile.loadFileAsString(); }
+    /** The log file once every line the link has given its writer is written. */
+    juce::String log() const
+    {
+        thr::DiagnosticLog::shared (link->logFile)->flush (patienceMs);
+        return link->logFile.loadFileAsString();
+    }
 
     int countReceived (thr::Thr30State::Request r) const
     {

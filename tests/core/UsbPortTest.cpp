@@ -74,6 +74,7 @@ TEST (UsbPort, LinkKeepsTryingWhileTheAmpIsNotListed)
     juce::Thread::sleep (link.retryIntervalMs * 4);
     EXPECT_EQ (link.state.load(), State::Connecting);
 
+    ASSERT_TRUE (thr::DiagnosticLog::shared (link.logFile)->flush (10000));
     const auto log = logTemp.getFile().loadFileAsString();
     EXPECT_TRUE (log.contains ("  connect failed: USB port not listed\n"));
     EXPECT_EQ (log.indexOf ("connect failed"), log.lastIndexOf ("connect failed"));

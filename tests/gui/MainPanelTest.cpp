@@ -7,6 +7,7 @@
 #include "editor/AmbyControlEditor.h"
 #include "editor/AmbyControlPanel.h"
 #include "plugin/Slots.h"
+#include "thr/PresetFile.h"
 #include "tests/TestSignals.h"
 #include "tests/gui/WidgetHarness.h"
 #include "tests/plugin/OperationSupport.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace lookprobe;
@@ -241,6 +243,44 @@ TEST_F (MainPanel, AnEmptyNameSuggestsOnlyTheExtensionAndTakesTheFilesName)
     ASSERT_TRUE (savePresetFile (p, "Night Drive.thrl6p"));
     EXPECT_EQ (requests.at (0).initialFile.getFileName(), ".thrl6p");
     EXPECT_TRUE (chosen.loadFileAsString().contains ("\"Night Drive\""));
+}
+
+TEST_F (MainPanel, APresetFileHoldsTheNameAndTheSoundOfTheClick)
+{
+    // The amp moves to another preset while the file chooser is open: the file still holds the
+    // sound the name belongs to, the one the amp played at the click.
+    auto& p = connectedPanel();   // on preset 1, "Clean"
+    const auto cleanGain = h->plain (ambyc::gain);
+    AmbyControlPanel::FileCompletion choose;
+    AmbyControlPanel::fileDialogOverride() = [&] (const AmbyControlPanel::FileRequest& request,
+                                                  AmbyControlPanel::FileCompletion done)
+    {
+        requests.push_back (request);
+        choose = std::move (done);
+    };
+
+    p.presetGroup.saveFileButton.triggerClick();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return choose != nullptr; }, 20000));
+    EXPECT_EQ (requests.at (0).initialFile.getFileName(), "Clean.thrl6p");
+
+    ASSERT_TRUE (h->amp->recallPreset (3));   // "Lead", another gain
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return h->plain (ambyc::preset) == 3.0f; }));
+    ASSERT_TRUE (idle());
+    ASSERT_GT (std::abs (h->plain (ambyc::gain) - cleanGain), 0.1f);
+
+    chosen = temp.file ("Clean.thrl6p");
+    choose (chosen);
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
+    ASSERT_TRUE (idle());
+    EXPECT_FALSE (p.dialog.isVisible()) << escapeText (p.dialog.title + ": " + p.dialog.message);
+
+    thr::PresetSound sound;
+    ASSERT_TRUE (thr::readPresetFile (chosen, sound).wasOk());
+    EXPECT_EQ (sound.name, "Clean");
+    const auto gain = std::find_if (sound.values.begin(), sound.values.end(),
+                                    [] (thr::SlotValue const& v) { return v.slot == ambyc::gain; });
+    ASSERT_NE (gain, sound.values.end());
+    EXPECT_NEAR (gain->value, cleanGain, 1e-4) << "the sound of the preset the amp moved to";
 }
 
 TEST_F (MainPanel, StoreTheSoundInSlotThreeThroughChoiceAndConfirmation)

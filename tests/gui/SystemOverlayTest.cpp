@@ -1,7 +1,8 @@
 // The system settings page on a real processor wired to the simulated amplifier: showing the amp's
-// values without writing them back, the held knob and open menus that a refresh leaves alone, the
-// battery gauge, edits through the real mouse path reaching the amp, the information row, closing,
-// the back-up and restore buttons, the periodic re-read, and a picture of the page.
+// values without writing them back, the held knob, open menus and picks not yet sent that a refresh
+// leaves alone, the battery gauge, edits through the real mouse path reaching the amp, the
+// information row, closing, the back-up and restore buttons, the periodic re-read, and a picture of
+// the page.
 #include "corla/Palette.h"
 #include "editor/SystemOverlay.h"
 #include "ui/Colours.h"
@@ -262,6 +263,41 @@ TEST_F (SystemPage, AHeldKnobAndOpenMenusAreLeftAlone)
         EXPECT_EQ (c.box.getSelectedId(), c.after);
     }
     EXPECT_EQ (systemWrites (amp()), 0);
+}
+
+TEST_F (SystemPage, APickWaitingForItsNotificationSurvivesARefresh)
+{
+    // A pick from a menu reaches onChange asynchronously; a refresh that comes first must neither
+    // put the engine's old value back nor let the late onChange send that old value.
+    struct Case { const char* name; juce::ComboBox& box; uint32_t id; uint32_t picked; };
+    start ([] (SimulatedThr30& a) { a.modify ([] (thr::Thr30State& s) { s.system[3] = 2; }); });
+    openAndRead();
+    const Case cases[] {
+        { "eq", page().eqBox, 7, 3 },
+        { "channel", page().channelBox, 4, 9 },
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_NE (held (amp(), c.id), c.picked);
+        const auto writes = systemWrites (amp());
+
+        c.box.setSelectedId ((int) c.picked, juce::sendNotificationAsync);
+        page().refresh();
+        EXPECT_EQ (c.box.getSelectedId(), (int) c.picked) << "the refresh put the old value back";
+
+        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return systemWrites (amp()) > writes; }));
+        ASSERT_TRUE (h->settle());
+        EXPECT_EQ (held (amp(), c.id), c.picked);
+
+        // Once sent, the page follows the engine again.
+        page().refresh();
+        EXPECT_EQ (c.box.getSelectedId(), (int) c.picked);
+        amp().modify ([&] (thr::Thr30State& s) { s.system[c.id] = 1; });
+        readAll();
+        page().refresh();
+        EXPECT_EQ (c.box.getSelectedId(), 1);
+    }
 }
 
 TEST_F (SystemPage, BatteryValuesMapToQuarters)

@@ -204,3 +204,21 @@ TEST_F (ParameterLayout, DecibelTexts)
     EXPECT_FLOAT_EQ (threshold.convertFrom0to1 (threshold.getValueForText ("-7")), -7.0f);
     EXPECT_FLOAT_EQ (ambyc::decibelFromText ("-42.5 dB"), -42.5f);
 }
+
+TEST_F (ParameterLayout, TheLv2BuildStepKnowsEveryList)
+{
+    // The LV2 description gets scale points for every discrete parameter with 2 to 999 steps; the
+    // build rewrites those of the lists into the parameters' units and fails unless it found
+    // exactly the lists it was given. That list must be this layout's.
+    juce::StringArray lists;
+    for (auto* p : processor.getParameters())
+        if (p->isDiscrete() && ! p->isBoolean() && p->getNumSteps() >= 2 && p->getNumSteps() < 1000)
+            lists.add (dynamic_cast<juce::AudioProcessorParameterWithID*> (p)->paramID);
+
+    auto given = juce::StringArray::fromTokens (AMBY_LV2_LIST_PARAMETERS, ",", {});
+    given.removeEmptyStrings();
+    lists.sort (false);
+    given.sort (false);
+    EXPECT_EQ (given.joinIntoString (","), lists.joinIntoString (","))
+        << "AMBY_LV2_LIST_PARAMETERS in CMakeLists.txt";
+}
