@@ -592,6 +592,7 @@ TEST_F (LinkTest, ReadyReportsAroundASlowDumpDoNotRestartIt)
 {
     SimLink s (lock.name, false);
     s.amp->modify ([] (Thr30State& st) { st.presets[0].name = juce::String::repeatedString ("n", 63); });   // three parts
+    s.link->readyGraceMs = 200;   // far longer than a report and the part after it take to arrive together
     s.link->startThread();
     ASSERT_TRUE (s.waitState (State::Connected));
     const auto whole = s.amp->state().dump();
