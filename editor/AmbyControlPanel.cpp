@@ -307,8 +307,10 @@ void AmbyControlPanel::updateState()
     const auto busy = sync.operationInProgress();
     presetGroup.saveFileButton.setEnabled (! busy && connected);
     presetGroup.saveToAmpButton.setEnabled (! busy && connected);
-    readButton.setEnabled (! busy && connected);
     presetGroup.openFileButton.setEnabled (! busy);
+    // A settling operation waits for a full read, which a read or a reselection starts: only an
+    // operation that runs holds them back.
+    readButton.setEnabled (! sync.busy && connected);
 
     auto& selector = presetGroup.selector;
     if (const auto marked = sync.modified.load(); marked != selector.isMarked())
@@ -480,7 +482,7 @@ void AmbyControlPanel::reselectPreset()
         return;
 
     const auto slot = juce::roundToInt (preset->convertFrom0to1 (preset->getValue()));
-    if (slot >= 1 && ! sync.operationInProgress() && linkState() == stateConnected)
+    if (slot >= 1 && ! sync.busy && linkState() == stateConnected)
         sync.reloadPreset();
 }
 

@@ -178,7 +178,9 @@ void SimulatedThr30::complete (Request request, Bytes const& head, Bytes const& 
             case FaultAction::Short:
             case FaultAction::DropPart:
             case FaultAction::RepeatPart:
-            case FaultAction::SwapParts: break;
+            case FaultAction::SwapParts:
+            case FaultAction::Duplicate:
+            case FaultAction::ReadyAround: break;
         }
     }
 
@@ -196,17 +198,29 @@ void SimulatedThr30::complete (Request request, Bytes const& head, Bytes const& 
             heldBack.emplace_back (std::move (*answer), std::nullopt);
             return;
         }
-        schedule (*answer, latencyMs + (hit ? hit->delayMs : 0), hit);
+        if (hit && hit->action == FaultAction::Duplicate)
+            heldBack.emplace_back (*answer, std::nullopt);
+        const bool delayed = hit && hit->action != FaultAction::ReadyAround;
+        schedule (*answer, latencyMs + (delayed ? hit->delayMs : 0), hit);
     }
 }
 
 void SimulatedThr30::schedule (Thr30State::Message const& message, int delayMs, std::optional<Fault> const& partFault)
 {
     const auto due = Clock::now() + std::chrono::milliseconds (delayMs);
-    auto enqueue = [&] (Bytes bytes) {
-        auto at = std::find_if (outbox.begin(), outbox.end(), [&] (Outgoing const& o) { return o.due > due; });
-        outbox.insert (at, Outgoing { due, std::move (bytes) });
+    auto enqueueAt = [&] (Clock::time_point when, Bytes bytes) {
+        auto at = std::find_if (outbox.begin(), outbox.end(), [&] (Outgoing const& o) { return o.due > when; });
+        outbox.insert (at, Outgoing { when, std::move (bytes) });
     };
+    auto enqueue = [&] (Bytes bytes) { enqueueAt (due, std::move (bytes)); };
+
+    const bool readyAround = partFault && partFault->action == FaultAction::ReadyAround;
+    auto readyAt = [&] (Clock::time_point when) {
+        enqueueAt (when, sysex (1, outCounter, Thr30State::readyReport(), 0));
+        outCounter = (outCounter + 1) % 128;
+    };
+    if (readyAround)
+        readyAt (due);
 
     using Form = Thr30State::Message::Form;
     switch (message.form)
@@ -247,8 +261,20 @@ void SimulatedThr30::schedule (Thr30State::Message const& message, int delayMs, 
                     case FaultAction::Delay:
                     case FaultAction::Hold:
                     case FaultAction::Garble:
-                    case FaultAction::Short:      break;
+                    case FaultAction::Short:
+                    case FaultAction::Duplicate:
+                    case FaultAction::ReadyAround: break;
                 }
+            }
+
+            if (readyAround)
+            {
+                // Parts spaced out, with a second report between the first two.
+                const auto gap = std::chrono::milliseconds (partFault->delayMs);
+                for (size_t i = 0; i < frames.size(); ++i)
+                    enqueueAt (due + gap * (int) i, std::move (frames[i]));
+                readyAt (due + gap / 2);
+                break;
             }
             for (auto& f : frames)
                 enqueue (std::move (f));

@@ -74,6 +74,11 @@ public:
                    // dump), the frame with the given part is not sent
         RepeatPart,// ... the frame with the given part is sent twice in a row
         SwapParts, // ... the frames with the given part and the next one are sent in swapped order
+        Duplicate, // the request is carried out and answered; a second copy of its answer waits
+                   // until releaseHeld() (the late answer to a request the host sent twice)
+        ReadyAround,// the request is carried out; a "ready" report comes before its answer, and
+                   // for an answer split over frames another after the first part, the parts
+                   // delayMs apart
     };
 
     struct Fault
@@ -81,7 +86,7 @@ public:
         FaultAction action = FaultAction::Silence;
         std::optional<Request> request;   // the kind of request it hits; none = every kind
         int nth = 0;                      // hits only the n-th such request from now on; 0 = all
-        int delayMs = 0;                  // for Delay
+        int delayMs = 0;                  // for Delay; for ReadyAround the time between parts
         uint32_t word = 0;                // for Garble: say, a float that is not a number
         int part = 0;                     // for DropPart, RepeatPart and SwapParts
     };

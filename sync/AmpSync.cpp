@@ -311,6 +311,7 @@ void AmpSync::service()
                 finishSettling (juce::Result::ok());
             // Even without a completion the settling ends, so that the progress is cleared.
             settleCallback = outcome->onDone ? std::move (outcome->onDone) : Completion ([] (juce::Result const&) {});
+            settleEndsAt = juce::Time::getMillisecondCounterHiRes() + settleLimitMs;
         }
         else
         {
@@ -323,6 +324,11 @@ void AmpSync::service()
                 outcome->onDone (outcome->result);
         }
     }
+
+    // A closing read that neither completes nor fails (its answers lost without losing the
+    // link) does not keep the operation settling for ever.
+    if (settleCallback && juce::Time::getMillisecondCounterHiRes() >= settleEndsAt)
+        finishSettling (failure ({}, thr::ThrLink::Reply { thr::ThrLink::Status::NoAnswer, {}, {} }));
 
     if (busy)
         return;
@@ -454,6 +460,12 @@ void AmpSync::drainUpdates()
 
             if (settleCallback)
                 finishSettling (juce::Result::ok());
+        }
+        else if (u.kind == Update::ReadFailed)
+        {
+            // The read the settling waits for will not complete: the settling ends with its failure.
+            if (settleCallback && u.job != nullptr)
+                finishSettling (juce::Result::fail (u.job->failure));
         }
     }
 

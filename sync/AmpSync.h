@@ -69,14 +69,14 @@ public:
     struct ReadJob;
     struct Update
     {
-        enum Kind : int { Value = 0, ReadDone = 1 };
+        enum Kind : int { Value = 0, ReadDone = 1, ReadFailed = 2 };
 
         int kind = Value;
         int slot = 0;
         double value = 0.0;   // plain amplifier value
         int count = -1;       // the slot's writeCount the value answers; -1 when not asked for
         int generation = 0;
-        std::shared_ptr<const ReadJob> job;   // ReadDone only
+        std::shared_ptr<const ReadJob> job;   // ReadDone and ReadFailed only
     };
 
     /** A value to apply to a parameter. */
@@ -124,6 +124,7 @@ public:
         std::atomic<bool> started { false };
         bool presetFresh = false;
         int preset = 0;
+        juce::String failure;   // a type question refused or answered wrongly: why the read failed
         std::array<std::optional<double>, numSlots> values;
     };
 
@@ -333,6 +334,8 @@ public:
     juce::String currentPresetName;      // lock
 
     Completion settleCallback;           // message thread
+    int settleLimitMs = 20000;           // message thread: the longest an operation settles
+    double settleEndsAt = 0.0;           // message thread: when the settling ends at the latest
 
     /** The slots in the order edits are written: preset and the four types first. */
     static std::array<int, numSlots> const& writeOrder();

@@ -68,12 +68,18 @@ void AmpSync::requestReadAll (bool withNames)
             if (i == 0)
                 readInFlight = false;   // also when the question never went out
 
-            if (r.status != Status::Ok)
+            // A question not answered or not asked loses the link, which ends the read; a
+            // refused or undecodable answer fails the read once the preset question is answered.
+            if (r.status != Status::Ok && r.status != Status::Refused)
                 return;
-            if (const auto t = thr::typeAnswer (r.frame); t && t->result == 0)
+            if (const auto t = r.status == Status::Ok ? thr::typeAnswer (r.frame) : std::nullopt; t && t->result == 0)
             {
                 job->types[i] = t->type;
                 ++job->typesReceived;
+            }
+            else if (job->failure.isEmpty())
+            {
+                job->failure = failure ("unit type", r).getErrorMessage();
             }
         };
 
@@ -105,7 +111,14 @@ void AmpSync::presetAnswered (std::shared_ptr<ReadJob> const& job, Reply const& 
         }
 
     if (job->typesReceived != 4)
+    {
+        if (job->failure.isNotEmpty())
+        {
+            job->failed = true;
+            queueUpdate ({ Update::ReadFailed, 0, 0.0, -1, job->generation, job });
+        }
         return;
+    }
 
     for (size_t i = 0; i < 4; ++i)
         postTypes (ambyc::typedUnits[i], job->types[i], job.get(), job->generation);

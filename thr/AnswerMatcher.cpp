@@ -19,6 +19,7 @@ void AnswerMatcher::stop()
     total = 0;
     nextPart = 0;
     lastFrame = {};
+    shortAnswer.reset();
     reply = Reply {};
 }
 
@@ -31,10 +32,10 @@ ThrLink::Reply AnswerMatcher::takeReply()
 
 std::optional<ThrLink::Reply> AnswerMatcher::cutShort()
 {
-    if (! waiting || answered || expect != Expect::Data || total == 0)
+    if (! waiting || answered || expect != Expect::Data || (total == 0 && ! shortAnswer))
         return std::nullopt;
 
-    auto result = Reply { Status::Ok, std::move (lastFrame), {} };
+    auto result = Reply { Status::Ok, total != 0 ? std::move (lastFrame) : std::move (*shortAnswer), {} };
     stop();
     return result;
 }
@@ -97,12 +98,20 @@ AnswerMatcher::Outcome AnswerMatcher::take (const uint8_t* data, size_t size)
         }
 
         // A later part before the first, a part that is not the next one (missing, repeated, out
-        // of order), a second answer, or a short answer where the long one belongs. Reports the
-        // amplifier sends on its own (part 0, another first word) are no damage.
-        const bool damaged = frame->part != 0 || looksLikeAnswer (*frame);
-        if (damaged || answerWord (*frame) == refusalWord)
+        // of order), or a short answer after the first part. Reports the amplifier sends on its
+        // own (part 0, another first word) are no damage, and a short answer before the first
+        // part is none yet: it may answer an earlier request that was sent twice.
+        const bool refused = answerWord (*frame) == refusalWord;
+        if (total == 0 && frame->part == 0 && looksLikeAnswer (*frame) && ! refused)
         {
-            finish (answerWord (*frame) == refusalWord ? Status::Refused : Status::Ok, *frame, {});
+            shortAnswer = *frame;
+            return { Taken::Other, std::move (frame) };
+        }
+
+        const bool damaged = frame->part != 0 || looksLikeAnswer (*frame);
+        if (damaged || refused)
+        {
+            finish (refused ? Status::Refused : Status::Ok, *frame, {});
             return { Taken::Answer, std::nullopt };
         }
     }

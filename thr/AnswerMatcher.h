@@ -5,10 +5,12 @@
 // resending and time-outs itself.
 //
 // A split answer must arrive as parts 0, 1, 2, ... in order. A part that is missing, repeated or
-// out of order, a later part before the first, or a short answer where a split one belongs, ends
-// the answer at once as damaged (and one that stops coming, when the link gives up waiting):
-// the reply says Ok (the amplifier did answer) with the offending frame and no bytes, so the
-// request fails as an unexpected answer while the connection stays.
+// out of order, a later part before the first, or a short answer after the first part, ends the
+// answer at once as damaged (and one that stops coming, when the link gives up waiting): the
+// reply says Ok (the amplifier did answer) with the offending frame and no bytes, so the request
+// fails as an unexpected answer while the connection stays. A short answer before the first part
+// may be the late answer to an earlier request that was sent twice: it ends nothing, and only if
+// no part follows in time does the answer end as damaged.
 
 #include "thr/ThrLink.h"
 
@@ -58,9 +60,13 @@ public:
     /** The outcome once isAnswered(); waits for nothing afterwards. */
     Reply takeReply();
 
-    /** A split answer that began and then stopped coming is damaged, not missing: its reply (Ok,
-        the last frame taken, no bytes), after which nothing is awaited. Nothing when no part came. */
+    /** A split answer that began and then stopped coming, or that never began while a short
+        answer came, is damaged, not missing: its reply (Ok, the last frame taken or the short
+        answer, no bytes), after which nothing is awaited. Nothing when nothing came. */
     std::optional<Reply> cutShort();
+
+    /** Whether a part of a split answer has come. */
+    bool hasBegun() const noexcept { return total != 0; }
 
     /** The smallest announced length that starts a split answer. */
     size_t minDataBytes = 256;
@@ -74,6 +80,7 @@ private:
     size_t total = 0;      // 0 = no split answer begun
     int nextPart = 0;
     Frame lastFrame;
+    std::optional<Frame> shortAnswer;   // a short answer that came before the first part
     Reply reply;
 };
 

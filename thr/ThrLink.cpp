@@ -294,7 +294,9 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
     std::optional<double> graceEnd;
 
     // The answer must come within answerTimeoutMs of the send; only progress of a Data answer
-    // starts the wait again. Later "ready" reports do not.
+    // starts the wait again. Later "ready" reports do not. Once a Data answer has begun, the
+    // request was not dropped: a "ready" report then starts no grace, and its first part ends
+    // a grace under way.
     const bool forever = answerTimeoutMs < 0;
     auto deadline = sentAt + answerTimeoutMs;
     size_t progress = 0;
@@ -312,6 +314,7 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             {
                 progress = matcher->collectedBytes();
                 deadline = nowMs() + answerTimeoutMs;
+                graceEnd.reset();
             }
 
             if (matcher->isAnswered())
@@ -334,8 +337,11 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             if (! graceEnd && ! resent && readySeen)
             {
                 readySeen = false;
-                graceEnd = nowMs() + readyGraceMs;
-                continue;
+                if (progress == 0)
+                {
+                    graceEnd = nowMs() + readyGraceMs;
+                    continue;
+                }
             }
         }
 
@@ -374,13 +380,15 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             continue;   // progress of a Data answer, or a "ready" report after the resend
 
         std::optional<Reply> cutShort;
+        bool begun = false;
         {
             // An answer that came at the last moment is taken, not thrown away.
             const std::lock_guard<std::mutex> g (queueLock);
             if (matcher->isAnswered())
                 continue;
-            // A split answer that began and stopped is damaged, not missing: the amplifier is
-            // there, so the connection stays.
+            // A split answer that began and stopped, or a short answer where it belongs, is
+            // damaged, not missing: the amplifier is there, so the connection stays.
+            begun = matcher->hasBegun();
             cutShort = matcher->cutShort();
             resetAwaited();
         }
@@ -388,8 +396,9 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
         const auto t = (juce::int64) (nowMs() - sentAt);
         if (cutShort)
         {
-            note ("damaged answer (stopped after part " + juce::String (cutShort->frame.part) + ") after "
-                  + juce::String (t) + " ms: " + describe (frames));
+            note ((begun ? "damaged answer (stopped after part " + juce::String (cutShort->frame.part) + ")"
+                         : juce::String ("damaged answer (a short answer, no part)"))
+                  + " after " + juce::String (t) + " ms: " + describe (frames));
             return std::move (*cutShort);
         }
 

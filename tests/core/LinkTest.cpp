@@ -7,6 +7,7 @@
 #include "plugin/Slots.h"
 #include "thr/Answers.h"
 #include "thr/Requests.h"
+#include "thr/SettingsDump.h"
 
 #include <gtest/gtest.h>
 
@@ -571,6 +572,62 @@ TEST_F (LinkTest, DamagedDataAnswersFailAtOnceAndKeepTheConnection)
     EXPECT_TRUE (s.log().contains ("damaged answer (part "));
     EXPECT_TRUE (s.log().contains ("damaged answer (stopped after part 1)"));
     EXPECT_FALSE (s.log().contains ("lost: "));
+}
+
+TEST_F (LinkTest, LateAcknowledgementBeforeTheDumpIsNoDamage)
+{
+    SimLink s (lock.name);
+    ASSERT_TRUE (s.waitState (State::Connected));
+    const auto whole = s.amp->state().dump();
+
+    // A write answered twice (as after a resend): the second acknowledgement comes only after
+    // the dump was asked, before its first part.
+    s.amp->addFault ({ FaultAction::Duplicate, Req::SetParam, 1 });
+    ASSERT_EQ (s.call ([] (int c) { return thr::setParam (0x10C, 0x58, 0.3f, c); }).status, Status::Ok);
+    ASSERT_TRUE (waitFor ([&] { return s.amp->held() == 1; }));
+
+    s.amp->addFault ({ FaultAction::Hold, Req::Dump, 1 });
+    s.link->submit ({ [] (int c) { return thr::dumpRequest (c); }, Expect::Data, s.tally.handler (1, s.link.get()), 0 });
+    ASSERT_TRUE (waitFor ([&] { return s.amp->held() == 2; }));
+    ASSERT_EQ (s.amp->releaseHeld(), 2);
+
+    ASSERT_TRUE (s.tally.waitReplied (1));
+    const auto dump = s.tally.get (1).reply;
+    EXPECT_EQ (dump.status, Status::Ok);
+    EXPECT_EQ (dump.bytes, whole) << s.log();
+    EXPECT_EQ (s.countReceived (Req::Dump), 1);
+    EXPECT_EQ (s.countReceived (Req::Activate), 1);
+}
+
+TEST_F (LinkTest, ReadyReportsAroundASlowDumpDoNotRestartIt)
+{
+    SimLink s (lock.name, false);
+    s.amp->modify ([] (Thr30State& st) { st.presets[0].name = juce::String::repeatedString ("n", 63); });   // three parts
+    s.link->readyGraceMs = 200;   // far longer than a report and the part after it take to arrive together
+    s.link->startThread();
+    ASSERT_TRUE (s.waitState (State::Connected));
+    const auto whole = s.amp->state().dump();
+    s.amp->setLatency (s.link->readyGraceMs);   // a resent dump's answer would come after the first one's
+
+    // A "ready" report just before the first part and another after it; the whole dump lasts
+    // longer than the resend grace, its parts less or more than the grace apart.
+    for (const int gap : { s.link->readyGraceMs * 3 / 4, s.link->readyGraceMs * 5 / 2 })
+    {
+        SCOPED_TRACE (gap);
+        s.amp->clearLogs();
+        s.amp->addFault ({ FaultAction::ReadyAround, Req::Dump, 1, gap });
+        const auto dump = s.call ([] (int c) { return thr::dumpRequest (c); }, Expect::Data);
+        s.amp->clearFaults();
+
+        EXPECT_EQ (dump.status, Status::Ok);
+        EXPECT_EQ (dump.bytes, whole) << s.log();
+        EXPECT_EQ (s.countReceived (Req::Dump), 1);   // not resent
+
+        // Nothing of the dump is left to be taken for the next answer.
+        ASSERT_TRUE (waitFor ([&] { return ! s.amp->sending(); }));
+        EXPECT_EQ (s.call (askGain).status, Status::Ok);
+    }
+    EXPECT_FALSE (s.log().contains ("request dropped by the amp"));
 }
 
 TEST_F (LinkTest, ReplugWithAPortThatCannotTellItsDeviceIsGone)

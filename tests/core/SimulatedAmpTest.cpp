@@ -458,6 +458,40 @@ TEST (SimulatedAmp, Faults)
         EXPECT_GE (nowMs() - t0, 29.0);
     }
     {
+        SCOPED_TRACE ("an answer twice, the copy held back");
+        SimulatedThr30 amp;
+        Host host (amp);
+        host.activate();
+        amp.addFault ({ FaultAction::Duplicate, Req::SetParam, 1 });
+        EXPECT_EQ (host.write ([] (int c) { return thr::setParam (0x10C, 0x58, 0.2f, c); }), 0u);
+        EXPECT_FALSE (host.next (100));
+        EXPECT_EQ (amp.releaseHeld(), 1);
+        const auto copy = host.next();
+        ASSERT_TRUE (copy);
+        EXPECT_EQ (thr::parseSysex (*copy)->payload, Thr30State::ack());
+    }
+    {
+        SCOPED_TRACE ("ready reports around a split answer, its parts spaced out");
+        SimulatedThr30 amp;
+        Host host (amp);
+        host.activate();
+        amp.addFault ({ FaultAction::ReadyAround, Req::Dump, 1, 40 });
+        const auto t0 = nowMs();
+        ASSERT_TRUE (host.send (askDump));
+        std::vector<int> seen;   // -1 for a ready report, else the part
+        std::vector<double> times;
+        while (auto m = host.next (300))
+        {
+            const auto f = thr::parseSysex (*m);
+            ASSERT_TRUE (f);
+            seen.push_back (thr::isReadyReport (*f) ? -1 : f->part);
+            times.push_back (nowMs() - t0);
+        }
+        EXPECT_EQ (seen, (std::vector<int> { -1, 0, -1, 1 }));
+        ASSERT_EQ (times.size(), 4u);
+        EXPECT_GE (times[3] - times[1], 39.0);
+    }
+    {
         SCOPED_TRACE ("0.5 stored as 0.49999997");
         SimulatedThr30 amp;
         Host host (amp);

@@ -577,6 +577,42 @@ TEST_F (MainPanel, ReselectingTheActivePresetReloadsIt)
     EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return ! p.presetGroup.selector.isMarked(); }));
 }
 
+TEST_F (MainPanel, ReadAndReselectStayAvailableWhileAnOperationSettles)
+{
+    // The link waits for ever, so that a question the amplifier keeps does not cost the connection.
+    auto& harness = connected ({}, -1);
+    harness.setPlain (ambyc::preset, 1.0f);
+    ASSERT_TRUE (idle());
+    auto& sync = harness.sync();
+
+    // The backup's work is done and the project's sound went back; the closing read's first type
+    // question (after the work's twenty and the push's four) is kept by the amplifier.
+    harness.amp->addFault ({ FaultAction::Hold, Request::AskUnitType, 25, 0 });
+    chosen = temp.file ("s.thrl6a");
+    openPanel (harness).systemOverlay.onBackUp();
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return harness.amp->held() == 1 && ! sync.busy; }));
+    ASSERT_TRUE (sync.operationInProgress());
+
+    // The editor is closed with the progress box up and opened again. Read and reselect start
+    // the read that ends the settling; the other commands wait for it.
+    panel.reset();
+    auto& p = openPanel (harness);
+    OnScreen screen (p);
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.readButton.isEnabled(); }, 5000));
+    EXPECT_FALSE (p.presetGroup.saveFileButton.isEnabled());
+    EXPECT_FALSE (p.presetGroup.saveToAmpButton.isEnabled());
+    const auto selects = optest::received (*harness.amp, Request::SelectPreset);
+    screen.click (centreIn (p, p.readButton));
+    EXPECT_TRUE (p.readButton.isTimerRunning()) << "the read icon turns";
+    screen.click (p.getLocalPoint (&p.presetGroup.selector, ambyui::PresetSelector::slotBounds (0).getCentre().toInt()));
+
+    harness.amp->releaseHeld();
+    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return optest::received (*harness.amp, Request::SelectPreset) > selects; }));
+    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return ! sync.operationInProgress(); }));
+    EXPECT_TRUE (chosen.existsAsFile());
+    ASSERT_TRUE (idle());
+}
+
 TEST_F (MainPanel, RenamingKeepsThePresetGroupCentred)
 {
     auto& p = connectedPanel();

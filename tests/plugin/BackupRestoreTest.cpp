@@ -493,6 +493,70 @@ TEST_F (BackupRestore, UnpluggedWhileSettling)
     }
 }
 
+TEST_F (BackupRestore, RefusedTypeQuestionInTheClosingReadEndsTheSettling)
+{
+    auto& t = connected();
+    auto& sync = t.sync();
+    const auto file = temp.file ("r.thrl6a");
+    ASSERT_TRUE (thr::writeBackupFile (file, fixturePresets()).wasOk());
+    const auto activations = received (*t.amp, Req::Activate);
+
+    struct Case
+    {
+        const char* what;
+        int typeQuestion;   // the closing read's first: after the work's, and the backup's push's
+        std::function<bool (AmpSync::Completion)> start;
+    };
+    const Case cases[] {
+        { "back up", 25, [&] (AmpSync::Completion done) { return sync.backUp (temp.file ("b.thrl6a"), std::move (done)); } },
+        { "restore", 21, [&] (AmpSync::Completion done) { return sync.restore (file, std::move (done)); } },
+    };
+
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (waitIdle (t));
+        const auto typesBefore = received (*t.amp, Req::AskUnitType);
+        t.amp->addFault ({ Action::Refuse, Req::AskUnitType, c.typeQuestion, 0 });
+        Completions done;
+        ASSERT_TRUE (c.start (done.record()));
+        expectOnce (done, "unit type: refused by the THR30II");
+        t.amp->clearFaults();
+
+        // The refusal came from the closing read (whose four type questions were all asked), the
+        // link stayed up, and the progress is gone.
+        EXPECT_EQ (received (*t.amp, Req::AskUnitType) - typesBefore, c.typeQuestion + 3);
+        EXPECT_EQ (received (*t.amp, Req::Activate), activations);
+        EXPECT_FALSE (sync.operationInProgress());
+        EXPECT_EQ (progressText (sync), "");
+    }
+    EXPECT_TRUE (waitIdle (t));
+}
+
+TEST_F (BackupRestore, SettlingEndsAtItsTimeLimit)
+{
+    // The link waits for ever: only the settling's own limit ends the wait for the closing read,
+    // whose first type question the amplifier keeps.
+    auto& t = connected (-1);
+    auto& sync = t.sync();
+    sync.settleLimitMs = 300;
+    const auto file = temp.file ("r.thrl6a");
+    ASSERT_TRUE (thr::writeBackupFile (file, fixturePresets()).wasOk());
+
+    t.amp->addFault ({ Action::Hold, Req::AskUnitType, 21, 0 });
+    Completions done;
+    ASSERT_TRUE (sync.restore (file, done.record()));
+    expectOnce (done, "THR30II did not answer");
+    EXPECT_EQ (t.amp->held(), 1);
+    EXPECT_FALSE (sync.operationInProgress());
+    EXPECT_EQ (progressText (sync), "");
+
+    // The amplifier answers after all: the read completes and nothing completes twice.
+    t.amp->releaseHeld();
+    EXPECT_TRUE (waitIdle (t));
+    EXPECT_EQ (done.count(), 1u);
+}
+
 TEST_F (BackupRestore, CommandsWaitWhileAnOperationSettles)
 {
     auto& t = connected();

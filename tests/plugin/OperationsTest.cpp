@@ -201,6 +201,26 @@ TEST_F (Operations, StoreWithADamagedSettingsDump)
     EXPECT_EQ (received (*t.amp, Req::Activate), activations);
 }
 
+TEST_F (Operations, StoreAfterALateAcknowledgement)
+{
+    auto& t = connected();
+
+    // An edit's write is answered twice, the second time only once the store has asked for the
+    // settings dump and before the dump's first part.
+    t.amp->addFault ({ Action::Duplicate, Req::SetParam, 1 });
+    t.setPlain (s::gain, 0.71f);
+    ASSERT_TRUE (waitIdle (t));
+    ASSERT_EQ (t.amp->held(), 1);
+
+    t.amp->addFault ({ Action::Hold, Req::Dump, 1 });
+    Completions done;
+    t.sync().saveToAmp (1, "Late", done.record());
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 2; }));
+    EXPECT_EQ (t.amp->releaseHeld(), 2);
+    expectOnce (done, "ok");
+    EXPECT_EQ (t.amp->state().presets[1].name, "Late");
+}
+
 TEST_F (Operations, ReloadPresetDiscardsTheEdits)
 {
     auto& t = connected();
