@@ -51,13 +51,11 @@ inline juce::Image snapshot (juce::Component& c, float scale = 1.0f, juce::Colou
     return image;
 }
 
+/** The build folder's "artefacts": the test executables live in its "tests" folder. */
 inline juce::File artefactDir()
 {
-   #ifdef AMBY_ARTEFACT_DIR
-    juce::File dir (AMBY_ARTEFACT_DIR);
-   #else
-    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("amby-artefacts");
-   #endif
+    auto dir = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                   .getParentDirectory().getParentDirectory().getChildFile ("artefacts");
     dir.createDirectory();
     return dir;
 }

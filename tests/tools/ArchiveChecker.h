@@ -23,7 +23,10 @@ inline bool pythonAvailable()
 
 inline Outcome checkFolder (juce::File const& folder)
 {
-    const auto script = juce::File (AMBY_SOURCE_DIR).getChildFile ("tests/tools/check_archive.py");
+    // The source folder comes through the environment (ctest sets it), so that no path of one
+    // clone is compiled into the tests.
+    const auto sourceDir = juce::SystemStats::getEnvironmentVariable ("AMBY_SOURCE_DIR", {});
+    const auto script = juce::File (sourceDir).getChildFile ("tests/tools/check_archive.py");
     Outcome o;
     juce::ChildProcess p;
     o.started = p.start (juce::StringArray { "python3", script.getFullPathName(), folder.getFullPathName() });
