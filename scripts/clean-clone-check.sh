@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Proves that the project needs nothing outside its own tree: clones the current commit into a new
-# folder that holds nothing else, and runs the test command's release and host stages there.
-# usage: scripts/clean-clone-check.sh [STAGES]   (default "release host")
+# folder that holds nothing else, and runs the test command's stages there. CI's command.
+# usage: scripts/clean-clone-check.sh [STAGES]   (default: every stage)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-stages=${1:-"release host"}
+stages=${1:-"release host asan tsan fuzz bench"}
 commit=$(git -C "$root" rev-parse HEAD)
 
 outer=$(mktemp -d "${TMPDIR:-/tmp}/amby-clean.XXXXXX")
