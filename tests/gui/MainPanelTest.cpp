@@ -559,6 +559,7 @@ TEST_F (MainPanel, Pictures)
 {
     auto& harness = connected();
     AmbyControlEditor editor (*harness.processor);
+    OnScreen screen (editor);   // as in a host: the About page takes the keyboard focus, only on screen
     auto& p = editor.panel;
     ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.connected; }));
     SyncHarness::pump (200);
