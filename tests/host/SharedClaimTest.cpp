@@ -6,12 +6,25 @@
 
 #include "HostSupport.h"
 
+#include <sys/inotify.h>
+
 using namespace hosttest;
 
 namespace
 {
 [[maybe_unused]] auto* const isolation = ::testing::AddGlobalTestEnvironment (new Isolation);
+
+/** Whether anyone closed the watched file since the last call (the watch is non-blocking). */
+bool closedSince (int watch)
+{
+    alignas (inotify_event) char events[4096];
+    bool closed = false;
+    for (ssize_t n; (n = ::read (watch, events, sizeof (events))) > 0;)
+        for (char* e = events; e < events + n; e += sizeof (inotify_event) + reinterpret_cast<inotify_event*> (e)->len)
+            closed = closed || (reinterpret_cast<inotify_event*> (e)->mask & IN_CLOSE) != 0;
+    return closed;
 }
+} // namespace
 
 // ctest runs this test in a process of its own: no other instance may hold the claim meanwhile.
 TEST (SharedClaim, AVst3AndAnLv2InstanceInOneHostShareTheOneClaim)
@@ -22,9 +35,16 @@ TEST (SharedClaim, AVst3AndAnLv2InstanceInOneHostShareTheOneClaim)
     ASSERT_NE (first->instance, nullptr) << first->error;
     ASSERT_TRUE (pumpUntil ([] { return claimHeld (claimFile()); })) << "the VST3 instance took no claim";
 
+    // The LV2 instance's link tries the claim at once: it opens the file and, refused, closes it
+    // again. Nothing else opens the file meanwhile (the holder keeps its own open).
+    const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (watch, 0);
+    ASSERT_GE (::inotify_add_watch (watch, claimFile().getFullPathName().toRawUTF8(), IN_CLOSE), 0);
     Loaded second (Loaded::Format::lv2);
     ASSERT_NE (second.instance, nullptr) << second.error;
-    pump (500);   // its link has tried to claim the amplifier by now
+    const bool tried = pumpUntil ([&] { return closedSince (watch) || locksOn (claimFile()).size() > 1; });
+    ::close (watch);
+    ASSERT_TRUE (tried) << "the LV2 instance never tried the claim, or took it and kept it";
 
     EXPECT_EQ (locksOn (claimFile()), juce::StringArray ({ "FLOCK" })) << "one lock, held on the open file";
 
