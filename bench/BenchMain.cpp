@@ -1,4 +1,5 @@
-// Runs every benchmark and prints ratios against the baselines each benchmark file registers.
+// Runs every benchmark and prints ratios against the baselines each benchmark file registers, and
+// shares of the fixed budgets. Exits with 1 when a benchmark ended in an error.
 #include "RatioReporter.h"
 #include "BenchRatios.h"
 
@@ -21,5 +22,5 @@ int main (int argc, char** argv)
     RatioReporter reporter (benchRatios());
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }

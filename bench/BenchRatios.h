@@ -1,5 +1,6 @@
 #pragma once
-// The ratios the benchmark run prints: each benchmark against its baseline, with the goal.
+// The figures the benchmark run prints: each benchmark against a baseline measured in the same run
+// (a ratio), or against a fixed budget reported as a benchmark (a share of it), with the goal.
 #include "RatioReporter.h"
 
 #include <vector>
@@ -11,16 +12,16 @@ inline std::vector<RatioReporter::Ratio> benchRatios()
         { "ProcessBlock/ScopesOn",  "ProcessBlock/PlainCopy", 2.0 },
         { "SyncTick/Idle",          "SyncTick/ParameterRead", 3.0 },
         { "SyncTick/AllDirty",      "SyncTick/ParameterRead", 100.0 },
-        { "Operations/Backup/manual_time",  "Operations/BackupBudget/manual_time", 1.2 },
-        { "Operations/Restore/manual_time", "Operations/RestoreBudget/manual_time", 1.2 },
-        { "Scope/SpectrumTick",     "Scope/Frame/manual_time", 0.03 },
-        { "Scope/SignalPaint",      "Scope/Frame/manual_time", 0.0 },
-        { "Scope/SignalPaint192k",  "Scope/Frame/manual_time", 0.0 },
-        { "Scope/SpectrumPaint",    "Scope/Frame/manual_time", 0.0 },
-        { "Scope/BothPaints",       "Scope/Frame/manual_time", 0.10 },
-        { "Panel/Paint1100x680",          "Panel/Frame/manual_time/iterations:1", 0.25 },
-        { "Panel/Paint2200x1360",         "Panel/Frame/manual_time/iterations:1", 0.0 },
-        { "Panel/PaintScopes1510x680",    "Panel/Frame/manual_time/iterations:1", 0.25 },
-        { "Panel/PaintScopes3020x1360",   "Panel/Frame/manual_time/iterations:1", 0.0 },
+        { "Operations/Backup/manual_time",  "Operations/BackupBudget/manual_time", 1.2, true },
+        { "Operations/Restore/manual_time", "Operations/RestoreBudget/manual_time", 1.2, true },
+        { "Scope/SpectrumTick",     "Scope/Frame/manual_time", 0.03, true },
+        { "Scope/SignalPaint",      "Scope/Frame/manual_time", 0.0, true },
+        { "Scope/SignalPaint192k",  "Scope/Frame/manual_time", 0.0, true },
+        { "Scope/SpectrumPaint",    "Scope/Frame/manual_time", 0.0, true },
+        { "Scope/BothPaints",       "Scope/Frame/manual_time", 0.10, true },
+        { "Panel/Paint1100x680",          "Panel/Frame/iterations:1/manual_time", 0.25, true },
+        { "Panel/Paint2200x1360",         "Panel/Frame/iterations:1/manual_time", 0.0, true },
+        { "Panel/PaintScopes1510x680",    "Panel/Frame/iterations:1/manual_time", 0.25, true },
+        { "Panel/PaintScopes3020x1360",   "Panel/Frame/iterations:1/manual_time", 0.0, true },
     };
 }

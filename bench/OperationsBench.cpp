@@ -1,10 +1,21 @@
 // The long operations against the amplifier's own pace: a full backup and a full restore of the
 // five presets (each until its completion, so including the settling read) with the simulated
-// amplifier answering every request after 2 ms. The least they can take is one answer time per
-// request, plus the fixed 50 ms pause before each preset upload of a restore; the wall time is
-// printed against that budget, and the budget is also reported as a benchmark of its own so that
-// the ratio appears with the others.
+// amplifier answering every request after 2 ms.
+//
+// Two figures for each. The requests made, against the least the protocol needs for these five
+// presets (counted from the backup file: a backup selects each preset and asks its name, its
+// units' types and its settings; a restore asks the current preset, sets each preset's types and
+// settings, takes its dump and uploads it, and selects the first preset again); the closing read
+// and the checks that read written values back come on top. And the wall time against a budget of
+// one answer time per request made plus the fixed 50 ms pause before each upload: that budget is
+// counted, not measured, and grows with the requests, so it shows what the engine adds to each
+// request, never whether it makes too many. The budget is also reported as a benchmark of its own
+// so that it appears with the others.
+#include "plugin/Slots.h"
+#include "sync/SlotValues.h"
 #include "tests/plugin/SyncHarness.h"
+#include "thr/BackupFile.h"
+#include "thr/ToneModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,19 +69,52 @@ Measured runOperation (SyncHarness& h, std::function<bool (AmpSync::Completion)>
     return m;
 }
 
-void report (benchmark::State& state, char const* what, Measured const& m, int pauses)
+/** The least number of requests the protocol needs to back up (or restore) the five presets of
+    a backup file; 0 when the file cannot be read. */
+size_t leastRequests (juce::File const& file, bool restoring)
+{
+    std::vector<thr::SetlistPreset> presets;
+    if (thr::readBackupFile (file, presets).failed() || presets.size() != (size_t) thr::backupPresetCount)
+        return 0;
+
+    size_t n = restoring ? 2 : 0;   // the current preset asked before, the first selected again after
+    for (auto const& preset : presets)
+    {
+        std::vector<std::pair<unsigned, unsigned>> types;
+        std::vector<thr::ToneValue> values;
+        if (thr::toneToAmp (preset.tone, types, values).failed())
+            return 0;
+
+        // The bass, acoustic and flat amp models have no cabinet setting.
+        unsigned ampModel = 0;
+        for (auto const& [unit, type] : types)
+            if (unit == ambyc::typedUnits[0])
+                ampModel = type;
+        const auto cabinet = ambyc::slots[ambyc::cabinet];
+        size_t settings = 0;
+        for (auto const& v : values)
+            settings += (v.unit == cabinet.unit && v.param == cabinet.param && ! ambyc::settingOf (ambyc::cabinet, ampModel, 0, 0)) ? 0u : 1u;
+
+        n += types.size() + settings + 2;   // backup: selection and name; restore: dump and upload
+    }
+    return n;
+}
+
+void report (benchmark::State& state, char const* what, Measured const& m, size_t least, int pauses)
 {
     const double budget = (double) m.requests * answerMs + pauses * uploadPauseMs;
-    const double ratio = m.wallMs / budget;
+    const double share = m.wallMs / budget;
     state.SetIterationTime (m.wallMs / 1000.0);
     state.counters["requests"] = (double) m.requests;
+    state.counters["least_requests"] = (double) least;
     state.counters["budget_ms"] = budget;
-    state.counters["ratio"] = ratio;
     budgets()[what] = budget;
-    std::printf ("%s: %.0f ms for %zu requests; requests x %d ms = %.0f ms%s; ratio %.3f (goal <= 1.2): %s\n",
-                 what, m.wallMs, m.requests, answerMs, (double) m.requests * answerMs,
+    std::printf ("%s: %zu requests made, the protocol's least for these presets %zu (%.2fx, closing read and read-backs included)\n",
+                 what, m.requests, least, least > 0 ? (double) m.requests / (double) least : 0.0);
+    std::printf ("%s: %.0f ms against a budget of %.0f ms (%zu requests made x %d ms%s): %.3f of the budget (goal <= 1.2): %s\n",
+                 what, m.wallMs, budget, m.requests, answerMs,
                  pauses > 0 ? (", plus " + std::to_string (pauses) + " x 50 ms upload pauses").c_str() : "",
-                 ratio, ratio <= 1.2 ? "met" : "NOT met");
+                 share, share <= 1.2 ? "met" : "NOT met");
 }
 
 void backUp (benchmark::State& state)
@@ -91,7 +135,13 @@ void backUp (benchmark::State& state)
             state.SkipWithError ("the backup failed");
             break;
         }
-        report (state, "Full backup", m, 0);
+        const auto least = leastRequests (file, false);
+        if (least == 0)
+        {
+            state.SkipWithError ("the backup file does not read back");
+            break;
+        }
+        report (state, "Full backup", m, least, 0);
         h.settle();
     }
     file.deleteFile();
@@ -123,7 +173,13 @@ void restore (benchmark::State& state)
             state.SkipWithError ("the restore failed");
             break;
         }
-        report (state, "Full restore", m, 5);
+        const auto least = leastRequests (file, true);
+        if (least == 0)
+        {
+            state.SkipWithError ("the backup file does not read back");
+            break;
+        }
+        report (state, "Full restore", m, least, 5);
         h.settle();
     }
     file.deleteFile();

@@ -5,6 +5,8 @@
 # and the benchmarks as a report. Fails when anything fails.
 #
 # AMBY_CHECK_STAGES: any of "release host asan tsan fuzz bench" (default: all of them).
+# Each stage's summary counts skipped tests apart from passed ones; with CI=true a stage fails on any
+# skip but the one a connected amplifier causes.
 # The build folders are this script's own (build/check-*): the product command (scripts/run.sh)
 # never changes what is built or run here, and the other way round.
 set -euo pipefail
@@ -40,10 +42,26 @@ run_ctest() {   # stage name, dir, extra ctest args...  (CTEST_JOBS overrides th
     || status=$?
   local line
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
-  summary+=("$name: ${line:-no test result}")
-  echo "$name: ${line:-no test result}"
+  # ctest counts a skipped test (GTEST_SKIP, exit status 77) as passed; the summary counts them apart.
+  local skipped unexpected count=0
+  skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" | sort -u)
+  [[ -z "$skipped" ]] || count=$(wc -l <<<"$skipped")
+  unexpected=$(grep -vxF -f <(printf '%s\n' "${allowed_skips[@]}") <<<"$skipped" || true)
+  line="${line:-no test result}; $count skipped${skipped:+: $(echo $skipped)}"
+  summary+=("$name: $line")
+  echo "$name: $line"
+  if [[ -n "$unexpected" && "${CI:-}" == true ]]; then
+    echo "$name: FAIL: skipped, and only a connected amplifier may skip a test: $(echo $unexpected)"
+    summary+=("$name: FAIL: tests skipped in CI")
+    status=1
+  fi
   return $status
 }
+
+# The one legitimate skip: the amplifier is really connected to the machine running the tests, so
+# the test of an amplifier that is not listed cannot run. In CI (CI=true) any other skip fails the
+# stage: a missing tool or isolation must not pass as a green run.
+allowed_skips=("UsbPort.LinkKeepsTryingWhileTheAmpIsNotListed")
 
 release_args=(-DCMAKE_BUILD_TYPE=Release -DAMBY_TESTS=ON -DAMBY_HOST_TEST=ON -DAMBY_BENCH=ON -DAMBY_FUZZ=OFF
               -DAMBY_SANITIZE= -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
@@ -101,10 +119,11 @@ if has_stage tsan; then
 fi
 
 if has_stage bench; then
-  banner "Benchmarks (a report: ratios against a baseline measured in the same run)"
-  # Under Xvfb: the editor's figures put a real window on screen.
+  banner "Benchmarks (a report: ratios against a baseline measured in the same run, shares of fixed budgets)"
+  # Under Xvfb: the editor's figures put a real window on screen. A benchmark that ends in an error
+  # fails the stage; a goal not met is reported only.
   xvfb-run -a -s "-screen 0 1920x1080x24" build/check-release/bench/amby_bench --benchmark_color=false
-  summary+=("Benchmarks: reported above")
+  summary+=("Benchmarks: none ended in an error; figures reported above")
 fi
 
 banner "Summary"

@@ -213,6 +213,8 @@ bool ThrLink::tryConnect()
 {
     if (! claimStillHeld() && ! claim())
     {
+        if (state.load() != State::InUseElsewhere && claimLock->failure().isEmpty())
+            note ("the amplifier is held by another instance");
         setState (State::InUseElsewhere);
         return false;
     }

@@ -150,16 +150,14 @@ TEST_F (DemoWindow_, UnpluggingAndPluggingTheUsbCable)
     EXPECT_FALSE (strip().usbSwitch.right);
     ASSERT_TRUE (pumpUntil ([&] { return ! panel().connected; }));
     EXPECT_EQ (AmbyControlPanel::statusText (linkState()), connectingText);
-    lookprobe::pump (150);
-    EXPECT_GT (statusPixels (AmbyControlPanel::statusColour (1)), 40) << "amber status";
+    EXPECT_TRUE (pumpUntil ([&] { return statusPixels (AmbyControlPanel::statusColour (1)) > 40; })) << "amber status";
     EXPECT_FALSE (panel().readButton.isEnabled());
     picture ("connecting");
 
     mouse.click (strip().usbSwitch);
     ASSERT_TRUE (connected());
     EXPECT_EQ (AmbyControlPanel::statusText (linkState()), connectedText);
-    lookprobe::pump (150);
-    EXPECT_GT (statusPixels (AmbyControlPanel::statusColour (2)), 40) << "green status";
+    EXPECT_TRUE (pumpUntil ([&] { return statusPixels (AmbyControlPanel::statusColour (2)) > 40; })) << "green status";
 }
 
 TEST_F (DemoWindow_, GuitarTransmitterAndBatteryShowOnTheSystemPage)
@@ -276,8 +274,7 @@ TEST_F (DemoWindow_, AnotherAmbyControlHoldsTheAmpUntilItCloses)
     EXPECT_EQ (window->view.getWidth(), 1650 + juce::roundToInt (AmpStrip::baseWidth * 1.5f));
 
     editor().setSize (1100, 680);
-    lookprobe::pump (150);
-    EXPECT_GT (statusPixels (AmbyControlPanel::statusColour (3)), 40);
+    EXPECT_TRUE (pumpUntil ([&] { return statusPixels (AmbyControlPanel::statusColour (3)) > 40; })) << "grey status";
     picture ("used-elsewhere");
 
     mouse.click (strip().otherInstanceCheck);

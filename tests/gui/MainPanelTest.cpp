@@ -123,7 +123,7 @@ TEST_F (MainPanel, ConnectingThenConnected)
 {
     auto& harness = make ([] (thr::SimulatedThr30& amp) { amp.unplug(); });
     auto& p = openPanel (harness);
-    SyncHarness::pump (300);
+    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return pixelsNear (snapshot (p), statusArea, connectingAmber) > 40; }));
 
     const auto connecting = snapshot (p);
     EXPECT_GT (pixelsNear (connecting, statusArea, connectingAmber), 40) << "amber status while connecting";
@@ -140,7 +140,7 @@ TEST_F (MainPanel, ConnectingThenConnected)
     harness.amp->replug();
     ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.connected; }));
     ASSERT_TRUE (harness.settle());
-    SyncHarness::pump (150);
+    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return pixelsNear (snapshot (p), statusArea, connectedGreen) > 40; }));
 
     const auto connected = snapshot (p);
     EXPECT_GT (pixelsNear (connected, statusArea, connectedGreen), 40) << "green status once connected";
@@ -165,14 +165,13 @@ TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
         return second.sync().getLink().state.load() == thr::ThrLink::State::InUseElsewhere; }));
 
     auto& p = openPanel (second);
-    SyncHarness::pump (250);
-    ASSERT_TRUE (p.usedElsewhere);
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.usedElsewhere; }));
     for (auto* c : { static_cast<juce::Component*> (&p.sections), static_cast<juce::Component*> (&p.presetGroup) })
     {
         EXPECT_NEAR (c->getAlpha(), 97.0f / 255.0f, 0.002f);
         EXPECT_FALSE (c->isEnabled());
     }
-    EXPECT_TRUE (p.presetGroup.openFileButton.isEnabled() || ! p.presetGroup.isEnabled());
+    EXPECT_FALSE (p.presetGroup.openFileButton.isEnabled()) << "a file's sound would go to an amp another instance holds";
     EXPECT_GT (pixelsNear (snapshot (p), statusArea, corla::Palette::text, 12), 40);
 
     OnScreen screen (p);
@@ -484,7 +483,7 @@ TEST_F (MainPanel, OpeningAFileWhileAnOperationRunsChangesNothing)
 
     h->amp->setLatency (30);
     p.systemOverlay.onBackUp();   // runs a while
-    SyncHarness::pump (250);
+    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! p.presetGroup.openFileButton.isEnabled(); })) << "the backup runs";
     const auto gain = h->plain (ambyc::gain);
     chosen = temp.file ("x.thrl6p");
     EXPECT_FALSE (p.presetGroup.openFileButton.isEnabled());
@@ -636,6 +635,7 @@ TEST_F (MainPanel, Pictures)
 {
     auto& harness = connected();
     AmbyControlEditor editor (*harness.processor);
+    OnScreen screen (editor);   // as in a host: the About page takes the keyboard focus, only on screen
     auto& p = editor.panel;
     ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.connected; }));
     SyncHarness::pump (200);
@@ -659,27 +659,36 @@ TEST_F (MainPanel, Pictures)
     harness.processor->setRateAndBufferSizeDetails (48000.0, 512);
     testsignal::play (*harness.processor, testsignal::guitarChord (48000.0), 9600);
     SyncHarness::pump (200);
+    ASSERT_TRUE (p.scopesShown && p.scopeArea.isVisible());
+    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return p.scopeArea.spectrum.getLevels()[7] > -40.0f; }))
+        << "the chord's low E reaches the spectrum";
     shoot ("scopes");
     p.scopeButton.triggerClick();
 
     p.systemButton.triggerClick();
     SyncHarness::pump (300);
+    EXPECT_TRUE (p.systemOverlay.isVisible());
     shoot ("system");
     p.systemOverlay.close();
 
     p.infoButton.onClick();
+    EXPECT_TRUE (p.about.isVisible());
     shoot ("about");
     p.about.setVisible (false);
 
     p.askSaveToAmp();
+    EXPECT_TRUE (p.dialog.isVisible() && p.dialog.choices.size() == 5);
     shoot ("dialog-choices");
     p.dialog.onChoice (2);
+    EXPECT_TRUE (p.dialog.confirmButton.isVisible());
     shoot ("dialog-confirm");
     p.dialog.close();
     p.runWithProgress ("BACK UP", [] (AmbyControlPanel::Completion) { return true; });
     p.dialog.setProgress (juce::String (juce::CharPointer_UTF8 ("Reading preset 3 of 5\xe2\x80\xa6")), 0.45f);
+    EXPECT_TRUE (p.dialog.isVisible() && p.dialog.progressMode);
     shoot ("dialog-progress");
     p.dialog.showMessage ("RESTORE", "damaged file (size)");
+    EXPECT_TRUE (p.dialog.isVisible() && ! p.dialog.progressMode && ! p.dialog.confirmButton.isVisible());
     shoot ("dialog-message");
     p.dialog.close();
 

@@ -44,6 +44,45 @@ struct ScopeAreaFixture : ScopeFixture
         area.spectrum.clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
         return image;
     }
+
+    enum class Label { above, below };
+
+    /** In a picture at twice the size: the read-out's marker on the given frequency and level, and
+        its text above or below it, all inside the spectrum's plot. */
+    void expectReadout (const juce::Image& image, double frequency, double db, Label label) const
+    {
+        constexpr float scale = 2.0f, plotLeft = 30.0f, plotTop = 18.0f, plotH = 188.0f;
+        const auto box = area.spectrum.getBounds().toFloat();
+        const juce::Point<float> marker { (box.getX() + plotLeft + 324.0f * (float) (std::log (frequency / 20.0) / std::log (1000.0))) * scale,
+                                          (box.getY() + plotTop + plotH * (float) (-juce::jmin (db, 0.0) / 96.0)) * scale };
+
+        const auto inBox = (box * scale).toNearestInt();
+        juce::Array<juce::Point<int>> dot, text;
+        for (auto p : pixelsWhere (image.getClippedImage (inBox), isReadout))
+        {
+            p += inBox.getPosition();
+            (p.toFloat().getDistanceFrom (marker) <= 5.0f * scale ? dot : text).add (p);   // the dot: radius 3.5
+        }
+        EXPECT_GE (dot.size(), 10) << "no marker at " << frequency << " Hz, " << db << " dB";
+        const auto textBounds = boundsOf (text);
+        ASSERT_FALSE (textBounds.isEmpty()) << "no read-out text";
+        EXPECT_NEAR ((float) textBounds.getCentreX(), juce::jlimit ((float) textBounds.getWidth() / 2.0f + (box.getX() + plotLeft) * scale,
+                                                                  (box.getRight() - 4.0f) * scale - (float) textBounds.getWidth() / 2.0f,
+                                                                  marker.x), 3.0f * scale) << "the text is centred on the marker";
+        if (label == Label::above)
+            EXPECT_LT ((float) textBounds.getBottom(), marker.y - 3.0f * scale);
+        else
+            EXPECT_GT ((float) textBounds.getY(), marker.y + 3.0f * scale);
+    }
+
+    /** The level the spectrum holds at its peak near a frequency. */
+    double levelNear (double frequency) const
+    {
+        const auto bw = area.spectrum.binWidth();
+        const int bin = juce::roundToInt (frequency / bw);
+        const auto peak = ambyui::ScopeSpectrum::peakBetween (area.spectrum.getLevels(), bin - 2, bin + 2, bw);
+        return peak ? (double) peak->level : -200.0;
+    }
 };
 } // namespace
 
@@ -99,18 +138,20 @@ TEST_F (ScopeAreaFixture, Pictures)
 {
     // A 440 Hz tone (A4) at -6 dBFS, the read-out on its peak.
     fill (sine (440.0, 48000.0, 0.5));
-    lookprobe::saveArtefact (picture (juce::Point<float> (30.0f + 324.0f * std::log (22.0f) / std::log (1000.0f), 100.0f)),
-                             "ScopeArea-sine");
+    const auto tone = picture (juce::Point<float> (30.0f + 324.0f * std::log (22.0f) / std::log (1000.0f), 100.0f));
+    lookprobe::saveArtefact (tone, "ScopeArea-sine");
+    expectReadout (tone, 440.0, -6.02, Label::above);
 
     // A full-scale 1 kHz tone: the read-out's label goes under the marker at the top.
     fill (sine (1000.0, 48000.0));
-    lookprobe::saveArtefact (picture (juce::Point<float> (30.0f + 324.0f * std::log (50.0f) / std::log (1000.0f), 100.0f)),
-                             "ScopeArea-fullScale");
+    const auto fullScale = picture (juce::Point<float> (30.0f + 324.0f * std::log (50.0f) / std::log (1000.0f), 100.0f));
+    lookprobe::saveArtefact (fullScale, "ScopeArea-fullScale");
+    expectReadout (fullScale, 1000.0, 0.0, Label::below);
 
     // An open E major chord, 300 ms after the strum; the read-out on the low E.
     fed = 0;
     feed (guitarChord (48000.0), 14400);
-    lookprobe::saveArtefact (picture (juce::Point<float> (30.0f + 324.0f * std::log (82.41f / 20.0f) / std::log (1000.0f), 100.0f)),
-                             "ScopeArea-chord");
-    SUCCEED();
+    const auto chord = picture (juce::Point<float> (30.0f + 324.0f * std::log (82.41f / 20.0f) / std::log (1000.0f), 100.0f));
+    lookprobe::saveArtefact (chord, "ScopeArea-chord");
+    expectReadout (chord, 82.41, levelNear (82.41), Label::above);
 }

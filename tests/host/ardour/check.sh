@@ -31,8 +31,18 @@ bundle=$(readlink -f "$bundle")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/amby-host.XXXXXX")
 [[ -n "${AMBY_HOST_KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
+# A home of its own: Ardour also searches ~/.vst3 (and LV2 hosts ~/.lv2), where scripts/run.sh
+# installs the plug-in; a copy there has the same class and could be loaded instead of the bundle
+# under test. Which binary each session really loaded is checked below all the same.
+export HOME=$work/home
 export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$work/plugins"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$work/plugins"
+# AMBY_HOST_DECOY=1 puts a copy of the bundle into that home's standard folder, as an installed
+# copy would be: the check must then still prove that the bundle under test was loaded, or fail.
+if [[ -n "${AMBY_HOST_DECOY:-}" ]]; then
+  mkdir -p "$HOME/.$format"
+  cp -r "$bundle" "$HOME/.$format/"
+fi
 isolated() {
   local status=0
   sh "$here/../isolated.sh" "$@" || status=$?
@@ -97,6 +107,13 @@ run_session() {   # mode, extra arguments...
     grep -E '^(Error|\[ERROR\]|\[FATAL\])' "$work/$mode.log" | head -n 5 | sed 's/^/   /'
     fail "the $mode session did not pass (exit status $status)"
   fi
+  # The binary the session ran is the bundle's under test, not a copy from a standard folder.
+  local binary loaded=0
+  while IFS= read -r binary; do
+    loaded=$((loaded + 1))
+    [[ "$binary" == "$bundle/"* ]] || fail "the $mode session loaded $binary, not the bundle under test"
+  done < <(sed -n 's/^@@ binary\t//p' "$work/$mode.log")
+  (( loaded > 0 )) || fail "the $mode session named no plug-in binary it loaded"
 }
 
 echo "== session: insert, list, set, automate, roll, save"

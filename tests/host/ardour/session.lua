@@ -107,6 +107,21 @@ local function close(a, b, range)
   return math.abs(a - b) <= math.max(1e-4, 1e-5 * math.abs(range))
 end
 
+-- The plug-in binaries this process has mapped: every file inside a VST3 or LV2 bundle, by the path
+-- the kernel gives (links resolved). The caller checks that each lies in the bundle under test, so a
+-- copy installed in a standard folder cannot stand in for it.
+local function report_binaries()
+  local seen = {}
+  for line in io.lines("/proc/self/maps") do
+    local path = line:match("^%S+%s+%S+%s+%S+%s+%S+%s+%S+%s+(/.+)$")
+    if path and (path:find("%.vst3/") or path:find("%.lv2/")) and not seen[path] then
+      seen[path] = true
+      say("binary\t%s", path)
+    end
+  end
+  if next(seen) == nil then problem("no plug-in binary is mapped into this process") end
+end
+
 local function peak_after(track, seconds)
   local meter, peak, stop = track:peak_meter(), -math.huge, clock() + seconds
   repeat
@@ -142,6 +157,7 @@ local function create()
   assert(track:add_processor_by_index(processor, 0, nil, true) == 0, "cannot insert the plug-in")
   local insert = processor:to_insert()
   say("inserted\t%s", insert:plugin(0):name())
+  report_binaries()
   ARDOUR.LuaAPI.usleep(500000)   -- a few cycles, in which the plug-in reports its values to the host
 
   local params = parameters(insert)
@@ -209,6 +225,7 @@ local function reload()
   assert(not route:isnil(), "the track is gone after reloading")
   local processor = route:nth_plugin(0)
   assert(not processor:isnil(), "the plug-in is gone after reloading")
+  report_binaries()
   ARDOUR.LuaAPI.usleep(500000)
   local params = parameters(processor:to_insert())
   list_parameters("reloaded", params)
