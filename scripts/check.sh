@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every check: the core, plug-in and GUI tests (GUI tests under Xvfb)
 # in a Release build, the plug-in in a real host (Ardour 7), the whole suite under AddressSanitizer
-# and UBSan, the link and engine tests under ThreadSanitizer (repeated), a short run of each fuzzer,
-# and the benchmarks as a report. Fails when anything fails.
+# and UBSan, the link, engine and host tests under ThreadSanitizer (repeated), a short run of each
+# fuzzer, and the benchmarks as a report. Fails when anything fails; the summary gives each step's time.
 #
 # AMBY_CHECK_STAGES: any of "release host asan tsan fuzz bench" (default: all of them).
 # Each stage's summary counts skipped tests apart from passed ones; with CI=true a stage fails on any
@@ -24,8 +24,11 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 has_stage() { [[ " $stages " == *" $1 "* ]]; }
-banner() { printf '\n==== %s ====\n' "$*"; }
 summary=()
+steps=()        # each step's time, for the summary
+step="" step_start=$SECONDS
+end_step() { [[ -z "$step" ]] || steps+=("$(printf '%6d s  %s' $((SECONDS - step_start)) "$step")"); step=""; }
+banner() { end_step; step="$*"; step_start=$SECONDS; printf '\n==== %s ====\n' "$*"; }
 
 configure() {   # dir, cmake args...  (every option is given every time, so a reused folder builds the same)
   local dir=$1; shift
@@ -65,9 +68,9 @@ allowed_skips=("UsbPort.LinkKeepsTryingWhileTheAmpIsNotListed")
 
 release_args=(-DCMAKE_BUILD_TYPE=Release -DAMBY_TESTS=ON -DAMBY_HOST_TEST=ON -DAMBY_BENCH=ON -DAMBY_FUZZ=OFF
               -DAMBY_SANITIZE= -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
-asan_args=(-DCMAKE_BUILD_TYPE=Debug -DAMBY_TESTS=ON -DAMBY_HOST_TEST=OFF -DAMBY_BENCH=OFF -DAMBY_FUZZ=ON
+asan_args=(-DCMAKE_BUILD_TYPE=Debug -DAMBY_TESTS=ON -DAMBY_HOST_TEST=ON -DAMBY_BENCH=OFF -DAMBY_FUZZ=ON
            "-DAMBY_SANITIZE=address;undefined" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-tsan_args=(-DCMAKE_BUILD_TYPE=Debug -DAMBY_TESTS=ON -DAMBY_HOST_TEST=OFF -DAMBY_BENCH=OFF -DAMBY_FUZZ=OFF
+tsan_args=(-DCMAKE_BUILD_TYPE=Debug -DAMBY_TESTS=ON -DAMBY_HOST_TEST=ON -DAMBY_BENCH=OFF -DAMBY_FUZZ=OFF
            -DAMBY_SANITIZE=thread -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 if has_stage release || has_stage host || has_stage bench; then
@@ -90,9 +93,11 @@ if has_stage host; then
 fi
 
 if has_stage asan || has_stage fuzz; then
-  banner "AddressSanitizer + UBSan build (clang, with fuzzers)"
+  banner "AddressSanitizer + UBSan build (clang, with fuzzers and the bundles the host tests load)"
   configure build/check-asan "${asan_args[@]}"
-  cmake --build build/check-asan --target amby_tests amby_fuzzers
+  # The LV2 bundle's description is written by a build step that loads the plug-in: no leak report
+  # from that short-lived process.
+  ASAN_OPTIONS=detect_leaks=0 cmake --build build/check-asan --target amby_tests amby_fuzzers
 fi
 
 if has_stage asan; then
@@ -110,12 +115,12 @@ if has_stage fuzz; then
 fi
 
 if has_stage tsan; then
-  banner "ThreadSanitizer build (clang): core and plug-in tests"
+  banner "ThreadSanitizer build (clang): core, plug-in and host tests"
   configure build/check-tsan "${tsan_args[@]}"
-  cmake --build build/check-tsan --target core_tests plugin_tests
+  cmake --build build/check-tsan --target core_tests plugin_tests plugin_host_tests
   banner "Tests (TSan), each run until it fails, three times"
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" CTEST_JOBS=4 \
-    run_ctest "Tests (TSan, 3 runs each)" build/check-tsan -L 'core|plugin' --repeat until-fail:3
+    run_ctest "Tests (TSan, 3 runs each)" build/check-tsan -L 'core|plugin|host' --repeat until-fail:3
 fi
 
 if has_stage bench; then
@@ -127,5 +132,8 @@ if has_stage bench; then
 fi
 
 banner "Summary"
+end_step
 printf '%s\n' "${summary[@]}"
+printf '\nTime of each step (%d s in all):\n' "$SECONDS"
+printf '%s\n' "${steps[@]}"
 banner "All checks passed"
