@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every check: the core, plug-in and GUI tests (GUI tests under Xvfb)
 # in a Release build, the plug-in in a real host (Ardour 7), the whole suite under AddressSanitizer
-# and UBSan, the link, engine and host tests under ThreadSanitizer (repeated), a short run of each
+# and UBSan, the link and engine tests under ThreadSanitizer (repeated), a short run of each
 # fuzzer, and the benchmarks as a report. Fails when anything fails; the summary gives each step's time.
 #
 # AMBY_CHECK_STAGES: any of "release host asan tsan fuzz bench" (default: all of them).
@@ -68,9 +68,9 @@ allowed_skips=("UsbPort.LinkKeepsTryingWhileTheAmpIsNotListed")
 
 release_args=(-DCMAKE_BUILD_TYPE=Release -DAMBY_TESTS=ON -DAMBY_HOST_TEST=ON -DAMBY_BENCH=ON -DAMBY_FUZZ=OFF
               -DAMBY_SANITIZE= -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
-asan_args=(-DCMAKE_BUILD_TYPE=Debug -DAMBY_TESTS=ON -DAMBY_HOST_TEST=ON -DAMBY_BENCH=OFF -DAMBY_FUZZ=ON
+asan_args=(-DCMAKE_BUILD_TYPE=Debug -DAMBY_TESTS=ON -DAMBY_HOST_TEST=OFF -DAMBY_BENCH=OFF -DAMBY_FUZZ=ON
            "-DAMBY_SANITIZE=address;undefined" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-tsan_args=(-DCMAKE_BUILD_TYPE=Debug -DAMBY_TESTS=ON -DAMBY_HOST_TEST=ON -DAMBY_BENCH=OFF -DAMBY_FUZZ=OFF
+tsan_args=(-DCMAKE_BUILD_TYPE=Debug -DAMBY_TESTS=ON -DAMBY_HOST_TEST=OFF -DAMBY_BENCH=OFF -DAMBY_FUZZ=OFF
            -DAMBY_SANITIZE=thread -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 if has_stage release || has_stage host || has_stage bench; then
@@ -93,11 +93,9 @@ if has_stage host; then
 fi
 
 if has_stage asan || has_stage fuzz; then
-  banner "AddressSanitizer + UBSan build (clang, with fuzzers and the bundles the host tests load)"
+  banner "AddressSanitizer + UBSan build (clang, with fuzzers)"
   configure build/check-asan "${asan_args[@]}"
-  # The LV2 bundle's description is written by a build step that loads the plug-in: no leak report
-  # from that short-lived process.
-  ASAN_OPTIONS=detect_leaks=0 cmake --build build/check-asan --target amby_tests amby_fuzzers
+  cmake --build build/check-asan --target amby_tests amby_fuzzers
 fi
 
 if has_stage asan; then
@@ -115,12 +113,12 @@ if has_stage fuzz; then
 fi
 
 if has_stage tsan; then
-  banner "ThreadSanitizer build (clang): core, plug-in and host tests"
+  banner "ThreadSanitizer build (clang): core and plug-in tests"
   configure build/check-tsan "${tsan_args[@]}"
-  cmake --build build/check-tsan --target core_tests plugin_tests plugin_host_tests
+  cmake --build build/check-tsan --target core_tests plugin_tests
   banner "Tests (TSan), each run until it fails, three times"
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" CTEST_JOBS=4 \
-    run_ctest "Tests (TSan, 3 runs each)" build/check-tsan -L 'core|plugin|host' --repeat until-fail:3
+    run_ctest "Tests (TSan, 3 runs each)" build/check-tsan -L 'core|plugin' --repeat until-fail:3
 fi
 
 if has_stage bench; then

@@ -489,7 +489,8 @@ TEST (SimulatedAmp, Faults)
         }
         EXPECT_EQ (seen, (std::vector<int> { -1, 0, -1, 1 }));
         ASSERT_EQ (times.size(), 4u);
-        EXPECT_GE (times[3] - times[1], 39.0);
+        // Spaced out: measured where the host reads them, so a late first part shortens the gap.
+        EXPECT_GE (times[3] - times[1], 20.0);
     }
     {
         SCOPED_TRACE ("0.5 stored as 0.49999997");

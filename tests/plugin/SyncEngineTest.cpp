@@ -288,7 +288,7 @@ TEST_F (SyncEngine, ValueAnsweredAfterTheUserMovedTheKnobIsDropped)
     ValueLog gainLog (t.param (s::gain));
 
     t.sync().readRequested = true;
-    t.pump (15);
+    ASSERT_TRUE (t.pumpUntil ([&] { return ! t.sync().readRequested.load(); }));   // the tick started the read
 
     // The read's question for the gain is on the wire, its answer (0.3) still on the way.
     auto gainAsked = [&]
