@@ -1,6 +1,8 @@
 #include "demo/DemoWindow.h"
 
 #include "corla/Palette.h"
+#include "plugin/AmbyControlProcessor.h"
+#include "sync/AmpSync.h"
 
 namespace ambydemo
 {
@@ -24,6 +26,24 @@ DemoWindow::DemoWindow (DemoAudio::Output output)
 DemoWindow::~DemoWindow()
 {
     clearContentComponent();
+}
+
+bool DemoWindow::showsAmpConnected()
+{
+    auto& sync = rig.getProcessor().getSync();
+    return view.getEditor().panel.connected && sync.ampSynced.load() && ! sync.readInFlight.load();
+}
+
+bool DemoWindow::savePicture (const juce::File& file)
+{
+    const auto image = view.createComponentSnapshot (view.getLocalBounds());
+    if (! image.isValid() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
 }
 
 void DemoWindow::closeButtonPressed()

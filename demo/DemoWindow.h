@@ -23,6 +23,12 @@ public:
 
     void closeButtonPressed() override;
 
+    /** Whether the editor shows the simulated amp connected and has read the amp's sound. */
+    bool showsAmpConnected();
+
+    /** Writes a PNG of the window's content to file (its folder is made); false when it could not. */
+    bool savePicture (const juce::File& file);
+
     DemoRig rig;
     DemoView view;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The product facts the editor shows about itself: name, version, the maker's web page, the
+// The product facts the editor shows about itself: name, version, the maker's web page (none yet), the
 // libraries the build really uses and their licence texts, gathered for the About panel.
 
 #include "corla/AboutPanel.h"
@@ -11,8 +11,9 @@ struct ProductInfo
     /** The name as the editor's titles show it. */
     static constexpr const char* name = "AMBY CONTROL";
 
-    /** The maker's web page for the plug-in. */
-    static constexpr const char* webPage = "https://dorn-audio.example/amby-control/";
+    /** The maker's web page for the plug-in; empty until one exists, and then the About page shows
+        no link. (The LV2 URI is a name, not a page: it stays as hosts have stored it.) */
+    static constexpr const char* webPage = "";
 
     /** The version this build was made as ("0.1.5"). */
     static juce::String version();

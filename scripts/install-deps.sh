@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the scripts use. Idempotent: only what is
 # missing is installed, so a second run does nothing and asks no mirror.
+# The build is made and tested on Debian 12 (bookworm), Linux x86_64, with its JUCE 7.0.5
+# (juce-modules-source). Elsewhere it names the packages to find under that system's own names.
 set -euo pipefail
 
 packages=(
@@ -16,6 +18,27 @@ if [[ "${1:-}" == "--with-host" ]]; then
   packages+=(ardour)
 fi
 
+expected="Debian 12 (bookworm) on Linux x86_64"
+explain() {   # why, then what this system needs instead
+  echo "$1" >&2
+  echo "This build expects $expected, with these Debian packages:" >&2
+  echo "  ${packages[*]}" >&2
+  echo "On another system, install their equivalents (JUCE must be 7.0.5) and build with CMake." >&2
+}
+
+system="unknown"
+if [[ -r /etc/os-release ]]; then
+  system=$(. /etc/os-release && echo "${ID:-unknown} ${VERSION_ID:-}")
+fi
+if [[ "$system" != "debian 12" ]]; then
+  echo "Note: this system is \"$system\", not $expected; trying anyway." >&2
+fi
+
+if ! command -v dpkg-query > /dev/null || ! command -v apt-get > /dev/null; then
+  explain "No Debian package tools (dpkg-query, apt-get) on this system."
+  exit 1
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -27,7 +50,10 @@ if (( ${#missing[@]} )); then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
   if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # sudo drops the environment by default; env hands the setting to apt-get itself.
+  apt=("${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+  if ! "${apt[@]}" update -q || ! "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"; then
+    explain "Could not install: ${missing[*]}"
+    exit 1
+  fi
 fi

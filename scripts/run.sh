@@ -2,7 +2,9 @@
 # Installs what is missing, builds the Release plug-in (VST3, LV2 and Standalone), installs the VST3
 # bundle into ~/.vst3 and the LV2 bundle into ~/.lv2, then builds "Amby Control Demo" and ends by
 # starting it: the plug-in's own editor on a simulated THR30II, no amplifier needed. Without a
-# display it runs under Xvfb. Idempotent: a second run rebuilds nothing and installs the same.
+# display ($DISPLAY empty) it says so, starts the demo once under Xvfb until its editor shows the
+# simulated amp connected, keeps that picture in build/demo-connected.png and returns: 0 when the demo
+# came up connected, 1 when it did not. Idempotent: a second run rebuilds nothing and installs the same.
 # Its build folder (build/product) is its own: the test command never changes what is built here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,9 +36,30 @@ install_bundle "$artefacts/LV2/Amby Control.lv2" "$HOME/.lv2"
 
 cmake --build build/product --target AmbyControlDemo
 app="$artefacts/Demo/Amby Control Demo"
-echo "Starting: $app (the plug-in on a simulated THR30II)"
 if [[ -n "${DISPLAY:-}" ]]; then
+  echo "Starting: $app (the plug-in on a simulated THR30II)"
   exec "$app" "$@"
-else
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$app" "$@"
 fi
+
+# No display: a look at the demo under Xvfb instead of a window that nobody sees and that never ends.
+picture="$root/build/demo-connected.png"
+echo "No display (DISPLAY is empty): starting the demo under Xvfb until it shows the simulated amp connected."
+rm -f "$picture"
+status=0
+timeout 180 xvfb-run -a -s "-screen 0 1920x1080x24" "$app" --picture "$picture" || status=$?
+if (( status != 0 )) || [[ ! -s "$picture" ]]; then
+  echo "The demo did not come up connected to the simulated amp (exit status $status)." >&2
+  if [[ -s "$picture" ]]; then echo "What it showed: $picture" >&2; fi
+  exit 1
+fi
+cat <<EOF
+
+The plug-in is installed:
+  VST3: $HOME/.vst3/Amby Control.vst3
+  LV2:  $HOME/.lv2/Amby Control.lv2
+The demo came up connected to the simulated amp; its picture: $picture
+To use the demo, start it on a desktop (a graphical session):
+  bash scripts/run.sh
+or directly:
+  "$root/$app"
+EOF

@@ -95,6 +95,28 @@ TEST_F (DemoWindow_, OpensConnectedWithTheStripBesideTheEditor)
     picture ("connected");
 }
 
+TEST_F (DemoWindow_, PictureOfTheConnectedWindowForARunWithoutAScreen)
+{
+    // What the demo's "--picture" mode waits for and writes: the connected state as the editor
+    // shows it, gone with the USB cable, and a PNG of the whole window in a folder it makes.
+    EXPECT_TRUE (window->showsAmpConnected());
+    mouse.click (strip().usbSwitch);
+    ASSERT_TRUE (pumpUntil ([&] { return ! window->showsAmpConnected(); }));
+    mouse.click (strip().usbSwitch);
+    ASSERT_TRUE (pumpUntil ([&] { return window->showsAmpConnected(); }));
+
+    juce::TemporaryFile folder;
+    const auto file = folder.getFile().getChildFile ("new").getChildFile ("demo.png");
+    ASSERT_TRUE (window->savePicture (file));
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getBounds(), window->view.getLocalBounds());
+    EXPECT_GT (pixelsNear (image, { 0, 0, 1100, 680 }, corla::Palette::background), 1000);
+    folder.getFile().deleteRecursively();
+
+    EXPECT_FALSE (window->savePicture (juce::File ("/proc/no-such-folder/demo.png")));
+}
+
 TEST_F (DemoWindow_, PresetsKnobsAndTypesChangedOnTheAmpReachTheEditor)
 {
     auto& gainKnob = *dynamic_cast<juce::Slider*> (findById (panel(), "gainKnob"));

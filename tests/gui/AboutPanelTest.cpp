@@ -1,6 +1,6 @@
 // The About page: its block of rows and how it shrinks, where its texts land at 100 % and at the
 // editor's 150 %, the web link (shown without its trailing slash, opened through a stand-in for
-// the browser), the licence page with its keyboard handling, and the info button.
+// the browser; no link at all without an address), the licence page with its keyboard handling, and the info button.
 #include "corla/AboutPanel.h"
 #include "corla/Fonts.h"
 #include "corla/InfoButton.h"
@@ -188,59 +188,84 @@ TEST_F (AboutFixture, BlockShrinksWithWhatItShows)
 
 TEST_F (AboutFixture, TextsLandInTheirRowsAtEveryScale)
 {
-    auto panel = makePanel (ProductInfo::aboutInfo());
-    panel->setVisible (true);
-    const auto rows = panel->getTextRows();
-    const int top = (680 - 259) / 2;
-    ASSERT_EQ (rows.size(), 5u);
+    // The product's own page, and the same page given an address: the link then takes a row of
+    // its own between the version and the libraries.
+    struct Case { const char* what; bool web; int height; const char* artefact; };
+    const Case cases[] = {
+        { "the product's page", false, 239, "AboutPanel" },
+        { "with a web address", true, 259, "AboutPanel-link" },
+    };
 
-    // The editor shows the panel at 150 % by scaling it as a whole; its layout stays in base pixels.
-    for (const float s : { 1.0f, 1.5f })
+    std::unique_ptr<AboutPanel> panel;
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (s);
-        const auto image = snapshot (*panel, s);
-        saveArtefact (image, s == 1.0f ? "AboutPanel" : "AboutPanel-150");
+        SCOPED_TRACE (c.what);
+        auto info = ProductInfo::aboutInfo();
+        if (c.web)
+            info.webLink = address;
+        if (panel != nullptr)
+            panel->setLookAndFeel (nullptr);
+        panel = makePanel (info);
+        panel->setVisible (true);
+        ASSERT_EQ (panel->getBlockHeight(), c.height);
+        EXPECT_EQ (panel->webLink.isVisible(), c.web);
+        const auto rows = panel->getTextRows();
+        const int top = (680 - c.height) / 2;
+        const int gapTop = top + 138 + (c.web ? 20 : 0);
+        ASSERT_EQ (rows.size(), 5u);
 
-        const juce::Colour colours[] = { Palette::strong, Palette::text, Palette::text, Palette::muted, Palette::muted };
-        for (size_t i = 0; i < rows.size(); ++i)
+        // The editor shows the panel at 150 % by scaling it as a whole; its layout stays in base pixels.
+        for (const float s : { 1.0f, 1.5f })
         {
-            SCOPED_TRACE (rows[i].text);
-            const auto band = scaled (rows[i].area, s);
-            const auto ink = inkIn (image, band);
-            ASSERT_FALSE (ink.isEmpty());
-            EXPECT_NEAR (ink.getCentreX(), 550.0f * s, 2.0f * s) << "centred across the panel";
-            EXPECT_TRUE (band.contains (ink)) << "inside its own row";
-            EXPECT_TRUE (near (brightest (image, band), colours[i], 10)) << brightest (image, band).toDisplayString (false);
-        }
+            SCOPED_TRACE (s);
+            const auto image = snapshot (*panel, s);
+            saveArtefact (image, juce::String (c.artefact) + (s == 1.0f ? "" : "-150"));
 
-        // The logo above the title, nothing in the gap under the link, the hint at the bottom.
-        EXPECT_FALSE (inkIn (image, scaled ({ 0, top, 1100, 64 }, s)).isEmpty());
-        EXPECT_TRUE (inkIn (image, scaled ({ 0, top + 64, 1100, 28 }, s).reduced (0, 1)).isEmpty());
-        EXPECT_TRUE (inkIn (image, scaled ({ 0, top + 158, 1100, 14 }, s).reduced (0, 1)).isEmpty());
-        const auto hint = scaled ({ 0, 644, 1100, 36 }, s);
-        EXPECT_NEAR (inkIn (image, hint, Palette::background).getCentreX(), 550.0f * s, 2.0f * s);
-        EXPECT_TRUE (near (brightest (image, hint), Palette::background.overlaidWith (Palette::muted.withMultipliedAlpha (0.7f)), 8));
-
-        // The links draw their whole text inside their own bounds: a wrong text width would cut
-        // it at the component's edge. Compare with the same text drawn freely.
-        for (auto* link : { (juce::Component*) &panel->webLink, (juce::Component*) &panel->licencesLink })
-        {
-            const auto bounds = scaled (link->getBounds(), s);
-            const auto ink = inkIn (image, bounds.expanded (20, 0));
-            ASSERT_FALSE (ink.isEmpty());
-            EXPECT_TRUE (bounds.contains (ink));
-            EXPECT_NEAR (ink.getCentreX(), 550.0f * s, 2.0f * s);
-
-            const auto text = link == &panel->webLink ? panel->webLink.getShownText() : panel->licencesLink.text;
-            auto free = canvas (juce::roundToInt (1100 * s), juce::roundToInt (40 * s), Palette::background);
+            const juce::Colour colours[] = { Palette::strong, Palette::text, Palette::text, Palette::muted, Palette::muted };
+            for (size_t i = 0; i < rows.size(); ++i)
             {
-                juce::Graphics g (free);
-                g.addTransform (juce::AffineTransform::scale (s));
-                g.setFont (corla::Fonts::regular (13.0f));
-                g.setColour (Palette::text);
-                g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 1100.0f, 40.0f), juce::Justification::centred, false);
+                SCOPED_TRACE (rows[i].text);
+                const auto band = scaled (rows[i].area, s);
+                const auto ink = inkIn (image, band);
+                ASSERT_FALSE (ink.isEmpty());
+                EXPECT_NEAR (ink.getCentreX(), 550.0f * s, 2.0f * s) << "centred across the panel";
+                EXPECT_TRUE (band.contains (ink)) << "inside its own row";
+                EXPECT_TRUE (near (brightest (image, band), colours[i], 10)) << brightest (image, band).toDisplayString (false);
             }
-            EXPECT_NEAR (ink.getWidth(), inkIn (free, free.getBounds()).getWidth(), 1) << text;
+
+            // The logo above the title, nothing in the gap under the version or the link, the hint
+            // at the bottom.
+            EXPECT_FALSE (inkIn (image, scaled ({ 0, top, 1100, 64 }, s)).isEmpty());
+            EXPECT_TRUE (inkIn (image, scaled ({ 0, top + 64, 1100, 28 }, s).reduced (0, 1)).isEmpty());
+            EXPECT_TRUE (inkIn (image, scaled ({ 0, gapTop, 1100, 14 }, s).reduced (0, 1)).isEmpty());
+            const auto hint = scaled ({ 0, 644, 1100, 36 }, s);
+            EXPECT_NEAR (inkIn (image, hint, Palette::background).getCentreX(), 550.0f * s, 2.0f * s);
+            EXPECT_TRUE (near (brightest (image, hint), Palette::background.overlaidWith (Palette::muted.withMultipliedAlpha (0.7f)), 8));
+
+            // The links draw their whole text inside their own bounds: a wrong text width would cut
+            // it at the component's edge. Compare with the same text drawn freely.
+            for (auto* link : { (juce::Component*) &panel->webLink, (juce::Component*) &panel->licencesLink })
+            {
+                if (! link->isVisible())
+                    continue;
+
+                const auto bounds = scaled (link->getBounds(), s);
+                const auto ink = inkIn (image, bounds.expanded (20, 0));
+                ASSERT_FALSE (ink.isEmpty());
+                EXPECT_TRUE (bounds.contains (ink));
+                EXPECT_NEAR (ink.getCentreX(), 550.0f * s, 2.0f * s);
+
+                const auto text = link == &panel->webLink ? panel->webLink.getShownText() : panel->licencesLink.text;
+                auto free = canvas (juce::roundToInt (1100 * s), juce::roundToInt (40 * s), Palette::background);
+                {
+                    juce::Graphics g (free);
+                    g.addTransform (juce::AffineTransform::scale (s));
+                    g.setFont (corla::Fonts::regular (13.0f));
+                    g.setColour (Palette::text);
+                    g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 1100.0f, 40.0f), juce::Justification::centred, false);
+                }
+                EXPECT_NEAR (ink.getWidth(), inkIn (free, free.getBounds()).getWidth(), 1) << text;
+            }
         }
     }
 
@@ -299,6 +324,22 @@ TEST_F (AboutFixture, WebLinkShowsAddressWithoutSlashAndOpensItWhole)
     }
     EXPECT_THAT (browser.opened, IsEmpty());
     panel->setLookAndFeel (nullptr);
+}
+
+TEST_F (AboutFixture, WithoutAnAddressNothingIsALink)
+{
+    // Where the link would stand, the pointer finds the page itself, and a click there closes the
+    // page and opens nothing.
+    auto bare = makePanel (makeInfo (2, true, false, true));
+    OnScreen bareScreen (*bare);
+    EXPECT_FALSE (bare->webLink.isVisible());
+    const juce::Point<int> where (550, (680 - bare->getBlockHeight()) / 2 + 148);
+    EXPECT_EQ (bare->getComponentAt (where), bare.get());
+    EXPECT_EQ (bare->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    bareScreen.click (where);
+    EXPECT_FALSE (bare->isVisible());
+    EXPECT_THAT (browser.opened, IsEmpty());
+    bare->setLookAndFeel (nullptr);
 }
 
 TEST_F (AboutFixture, LicencePageOpensAtTheTopAndClosesBackToThePage)
@@ -472,7 +513,7 @@ TEST (ProductInfo, AboutPageNamesThisBuild)
     const auto info = ProductInfo::aboutInfo();
     EXPECT_EQ (info.name, "AMBY CONTROL");
     EXPECT_EQ (info.version, JucePlugin_VersionString);
-    EXPECT_EQ (info.webLink, "https://dorn-audio.example/amby-control/");
+    EXPECT_TRUE (info.webLink.isEmpty()) << "an address that cannot open: " << info.webLink;
     EXPECT_EQ (info.dependenciesTitle, "Dependencies:");
 
     // The framework's own version text ("JUCE v7.0.5") and the SDK's ("VST 3.7.2") agree with
@@ -490,5 +531,6 @@ TEST (ProductInfo, AboutPageNamesThisBuild)
     EXPECT_TRUE (info.licences.contains (info.dependencies[0])) << "licence text written for another JUCE";
 
     AboutPanel panel (info);
-    EXPECT_EQ (panel.getBlockHeight(), 259);
+    EXPECT_EQ (panel.getBlockHeight(), 239);
+    EXPECT_FALSE (panel.webLink.isVisible());
 }
