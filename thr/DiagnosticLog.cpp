@@ -83,7 +83,9 @@ void DiagnosticLog::fail (juce::String const& why)
 {
     const std::lock_guard<std::mutex> g (lock);
     if (lastProblem.isEmpty())
+    {
         DBG ("Amby Control log " << file.getFullPathName() << ": " << why);
+    }
     lastProblem = why;
 }
 

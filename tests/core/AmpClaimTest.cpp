@@ -27,11 +27,17 @@ void putInTheWay (juce::File const& at, const char* what)
     at.deleteRecursively();
     const auto path = at.getFullPathName();
     if (juce::String (what) == "file")
+    {
         ASSERT_TRUE (at.replaceWithText ("x"));
+    }
     else if (juce::String (what) == "fifo")
+    {
         ASSERT_EQ (::mkfifo (path.toRawUTF8(), 0666), 0);
-    else if (juce::String (what) == "directory")
+    }
+    else
+    {
         ASSERT_TRUE (at.createDirectory());
+    }
 }
 } // namespace
 
