@@ -162,10 +162,15 @@ AmbyControlProcessor::AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port)
 
     sync = std::make_unique<AmpSync> (parameters, std::move (port));
     sync->startSoon();   // not before the host's message loop runs: a scan never reaches the amp
+
+    // The wrapper starts listening to the parameters only once the processor is made.
+    if (wrapperType == wrapperType_LV2)
+        triggerAsyncUpdate();
 }
 
 AmbyControlProcessor::~AmbyControlProcessor()
 {
+    cancelPendingUpdate();
     closingHold = std::make_unique<MessageThreadHold>();
     sync.reset();   // stops the link and releases the amplifier before the parameters go
 }
@@ -314,6 +319,15 @@ void AmbyControlProcessor::setStateInformation (const void* data, int sizeInByte
             if (const auto exact = p->normalisedOf (*plain); exact != p->getValue())
                 p->setValueNotifyingHost (exact);
     }
+
+    if (wrapperType == wrapperType_LV2)
+        triggerAsyncUpdate();
+}
+
+void AmbyControlProcessor::handleAsyncUpdate()
+{
+    for (auto* p : getParameters())
+        p->sendValueChangedMessageToListeners (p->getValue());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -14,7 +14,8 @@
 class AmpSync;
 class MessageThreadHold;
 
-class AmbyControlProcessor : public juce::AudioProcessor
+class AmbyControlProcessor : public juce::AudioProcessor,
+                             private juce::AsyncUpdater
 {
 public:
     static constexpr int scopeRingSize = 8192;
@@ -68,6 +69,12 @@ private:
     /** Gives the tree an "accentHue" if it has none that is a number (the fallback's, or a new
         one), then loads it into accentHue. */
     void takeAccentHue (juce::ValueTree& tree, juce::ValueTree const& fallback);
+
+    /** LV2: the wrapper sends a parameter's value to the host only when it hears of a change, and
+        a host asks for none: it shows 0 for every value it was not told. After construction and
+        after each restore, every parameter's current value is announced on the message thread.
+        The engine hears it too, as an unchanged value that it does not write to the amplifier. */
+    void handleAsyncUpdate() override;
 
     std::unique_ptr<AmpSync> sync;
 

@@ -89,7 +89,9 @@ if has_stage host; then
   artefacts=build/check-release/AmbyControl_artefacts/Release
   bash tests/host/ardour/check.sh vst3 "$artefacts/VST3/Amby Control.vst3"
   bash tests/host/ardour/check.sh lv2 "$artefacts/LV2/Amby Control.lv2"
-  summary+=("Real host: Ardour, VST3 and LV2 passed")
+  # The LV2 description against the LV2 schema; lv2_validate splits paths at spaces: from inside.
+  (cd "$artefacts/LV2/Amby Control.lv2" && lv2_validate manifest.ttl dsp.ttl ui.ttl)
+  summary+=("Real host: Ardour, VST3 and LV2 passed; LV2 description valid")
 fi
 
 if has_stage asan || has_stage fuzz; then

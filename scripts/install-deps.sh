@@ -13,9 +13,10 @@ packages=(
   xvfb xauth fontconfig-config fonts-dejavu-core
   zlib1g-dev
 )
-# The real-host check drives Ardour; only the test command needs it.
+# The real-host check drives Ardour and validates the LV2 description (lv2_validate runs sordi);
+# only the test command needs them.
 if [[ "${1:-}" == "--with-host" ]]; then
-  packages+=(ardour)
+  packages+=(ardour lv2-dev sordi lilv-utils)
 fi
 
 expected="Debian 12 (bookworm) on Linux x86_64"
