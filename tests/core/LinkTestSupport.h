@@ -199,7 +199,18 @@ struct SimLink
             link->startThread();
     }
 
-    bool waitState (State s, int timeoutMs = patienceMs) { return waitFor ([&] { return link->state.load() == s; }, timeoutMs); }
+    /** Waits until the link is in state s and its listener has been told so (the state changes
+        just before the listener hears of it). */
+    bool waitState (State s, int timeoutMs = patienceMs)
+    {
+        return waitFor ([&]
+        {
+            if (link->state.load() != s)
+                return false;
+            const auto told = listener.stateLog();
+            return ! told.empty() && told.back() == s;
+        }, timeoutMs);
+    }
 
     /** The log file once every line the link has given its writer is written. */
     juce::String log() const
