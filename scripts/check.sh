@@ -39,8 +39,12 @@ configure() {   # dir, cmake args...  (every option is given every time, so a re
 run_ctest() {   # stage name, dir, extra ctest args...  (CTEST_JOBS overrides the parallelism)
   local name=$1 dir=$2; shift 2
   local log="$dir.ctest.log" status=0
-  xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "$dir" --no-tests=error --output-on-failure --timeout 300 -j "${CTEST_JOBS:-$jobs}" "$@" 2>&1 \
+  # GUI tests run side by side, each on a display of its own from a pool as large as the parallelism.
+  local parallel=${CTEST_JOBS:-$jobs}
+  local spec="$root/$dir.displays.json"
+  bash tests/xdisplays.sh "$parallel" "$spec" \
+    ctest --test-dir "$dir" --no-tests=error --output-on-failure --timeout 300 -j "$parallel" \
+          --resource-spec-file "$spec" "$@" 2>&1 \
     | tee "$log" \
     || status=$?
   local line
@@ -119,7 +123,7 @@ if has_stage tsan; then
   configure build/check-tsan "${tsan_args[@]}"
   cmake --build build/check-tsan --target core_tests plugin_tests
   banner "Tests (TSan), each run until it fails, three times"
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" CTEST_JOBS=4 \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" CTEST_JOBS=$(( jobs > 4 ? jobs : 4 )) \
     run_ctest "Tests (TSan, 3 runs each)" build/check-tsan -L 'core|plugin' --repeat until-fail:3
 fi
 
