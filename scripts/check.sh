@@ -121,10 +121,10 @@ fi
 if has_stage tsan; then
   banner "ThreadSanitizer build (clang): core and plug-in tests"
   configure build/check-tsan "${tsan_args[@]}"
-  cmake --build build/check-tsan --target core_tests plugin_tests
+  cmake --build build/check-tsan --target core_tests library_tests plugin_tests
   banner "Tests (TSan), each run until it fails, three times"
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" CTEST_JOBS=$(( jobs > 4 ? jobs : 4 )) \
-    run_ctest "Tests (TSan, 3 runs each)" build/check-tsan -L 'core|plugin' --repeat until-fail:3
+    run_ctest "Tests (TSan, 3 runs each)" build/check-tsan -L 'core|library|plugin' --repeat until-fail:3
 fi
 
 if has_stage bench; then

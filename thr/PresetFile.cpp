@@ -26,7 +26,12 @@ juce::Result parseJsonFile (juce::File const& file, juce::var& out)
     if (! file.existsAsFile())
         return juce::Result::fail ("file not found: " + file.getFullPathName());
 
-    auto r = parseJson (file.loadFileAsString(), out);
+    return parseJsonFileText (file.loadFileAsString(), out);
+}
+
+juce::Result parseJsonFileText (juce::String const& text, juce::var& out)
+{
+    auto r = parseJson (text, out);
 
     if (r.failed())
         return juce::Result::fail ("not a JSON file: " + r.getErrorMessage());

@@ -24,6 +24,10 @@ juce::var makePresetFile (juce::String const& name, juce::var const& tone);
     "not a JSON file: <parser message>" for text that does not parse. */
 juce::Result parseJsonFile (juce::File const& file, juce::var& out);
 
+/** parseJsonFile on a file's text already read: "not a JSON file: <parser message>" when it does
+    not parse. */
+juce::Result parseJsonFileText (juce::String const& text, juce::var& out);
+
 /** A preset object with a tone block, made for the THR30II. */
 juce::Result checkPreset (juce::var const& preset);
 

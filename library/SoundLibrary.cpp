@@ -1,0 +1,558 @@
+#include "library/SoundLibrary.h"
+
+#include "library/NewFile.h"
+#include "library/SoundDescription.h"
+#include "library/SoundNames.h"
+#include "library/SoundSearch.h"
+#include "library/Trash.h"
+#include "thr/JsonText.h"
+#include "thr/PresetFile.h"
+
+#include <algorithm>
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+namespace library
+{
+namespace
+{
+bool hasSoundExtension (juce::File const& file)
+{
+    return file.getFileExtension().equalsIgnoreCase (SoundLibrary::extension);
+}
+
+/** The text of a sound file, read without blocking and only when it is a plain file of a size a
+    preset can have; otherwise why not. */
+juce::Result readSoundText (juce::File const& file, juce::String& text)
+{
+   #if JUCE_WINDOWS
+    if (! file.existsAsFile())
+        return juce::Result::fail ("file not found: " + file.getFullPathName());
+    if (file.getSize() > SoundLibrary::maxSoundFileBytes)
+        return juce::Result::fail ("too large for a preset (" + juce::File::descriptionOfSizeInBytes (file.getSize()) + ")");
+    text = file.loadFileAsString();
+    return juce::Result::ok();
+   #else
+    // O_NONBLOCK: a pipe named like a sound must not hold up the scan; it is refused just after.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return juce::Result::fail (errno == ENOENT ? "file not found: " + file.getFullPathName()
+                                                   : "could not read " + file.getFullPathName());
+
+    struct stat info {};
+    juce::Result result = juce::Result::ok();
+    if (::fstat (fd, &info) != 0)
+        result = juce::Result::fail ("could not read " + file.getFullPathName());
+    else if (! S_ISREG (info.st_mode))
+        result = juce::Result::fail ("not a plain file");
+    else if (info.st_size > SoundLibrary::maxSoundFileBytes)
+        result = juce::Result::fail ("too large for a preset (" + juce::File::descriptionOfSizeInBytes (info.st_size) + ")");
+
+    if (result.wasOk())
+    {
+        juce::MemoryBlock bytes;
+        char buffer[16384];
+        for (;;)
+        {
+            const auto n = ::read (fd, buffer, sizeof (buffer));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+            {
+                result = juce::Result::fail ("could not read " + file.getFullPathName());
+                break;
+            }
+            if (n == 0)
+                break;
+            bytes.append (buffer, (size_t) n);
+            if ((juce::int64) bytes.getSize() > SoundLibrary::maxSoundFileBytes)
+            {
+                result = juce::Result::fail ("too large for a preset");
+                break;
+            }
+        }
+        // As the framework reads a file's text: UTF-8, a byte-order mark skipped.
+        if (result.wasOk())
+            text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    }
+    ::close (fd);
+    return result;
+   #endif
+}
+
+/** A parsed sound file: its root, the sound it holds, and its tone. */
+juce::Result parseSound (juce::File const& file, juce::var& root, thr::PresetSound& sound)
+{
+    juce::String text;
+    if (auto r = readSoundText (file, text); r.failed())
+        return r;
+    if (auto r = thr::parseJsonFileText (text, root); r.failed())
+        return r;
+    return thr::presetSound (root, file.getFileNameWithoutExtension(), sound);
+}
+
+/** Sorts entries by group (the top folder first), then by file name, in natural order. */
+bool comesBefore (Entry const& a, Entry const& b)
+{
+    if (a.group != b.group)
+    {
+        if (a.group.isEmpty() || b.group.isEmpty())
+            return a.group.isEmpty();
+        return a.group.compareNatural (b.group) < 0;
+    }
+    const auto byName = a.file.getFileNameWithoutExtension().compareNatural (b.file.getFileNameWithoutExtension());
+    return byName != 0 ? byName < 0 : a.file.getFileName() < b.file.getFileName();
+}
+
+bool sameContent (Snapshot const& a, Snapshot const& b)
+{
+    if (a.problem != b.problem || a.groups != b.groups || a.entries.size() != b.entries.size())
+        return false;
+    for (size_t i = 0; i < a.entries.size(); ++i)
+        if (a.entries[i].file != b.entries[i].file || a.entries[i].stamp != b.entries[i].stamp)
+            return false;
+    return true;
+}
+
+/** The stem of a file name with the number that orders a group's sounds, when it has one. */
+juce::String numberBefore (juce::String const& stem, juce::String const& name)
+{
+    const auto number = stem.initialSectionContainingOnly ("0123456789");
+    if (number.isNotEmpty() && stem.substring (number.length()) == " " + fileNameFor (name))
+        return number + " ";
+    return {};
+}
+
+/** A name between typographic quotation marks, as every message that names a sound or a group. */
+juce::String quoted (juce::String const& name)
+{
+    return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
+}
+
+juce::String nowForName()
+{
+    return juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M");
+}
+} // namespace
+
+//==============================================================================
+SoundLibrary::SoundLibrary (juce::File f)
+    : folder (std::move (f)), current (std::make_shared<Snapshot>())
+{
+}
+
+juce::File SoundLibrary::userFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Amby Control").getChildFile ("Sounds");
+}
+
+juce::Result SoundLibrary::createFolder() const
+{
+    if (folder.isDirectory())
+        return juce::Result::ok();
+    if (folder.exists())
+        return juce::Result::fail ("not a folder: " + folder.getFullPathName());
+    const auto r = folder.createDirectory();
+    return r.wasOk() ? r : juce::Result::fail ("could not make the folder " + folder.getFullPathName());
+}
+
+FileStamp SoundLibrary::stampOf (juce::File const& file)
+{
+    FileStamp s;
+   #if JUCE_WINDOWS
+    s.size = file.getSize();
+    s.modified = file.getLastModificationTime().toMilliseconds();
+    s.regular = file.existsAsFile();
+   #else
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return s;
+    s.size = (juce::int64) info.st_size;
+    s.regular = S_ISREG (info.st_mode);
+    s.identity = (juce::int64) info.st_ino;
+    #if JUCE_MAC
+    s.modified = (juce::int64) info.st_mtimespec.tv_sec * 1000000000 + info.st_mtimespec.tv_nsec;
+    s.changed = (juce::int64) info.st_ctimespec.tv_sec * 1000000000 + info.st_ctimespec.tv_nsec;
+    #else
+    s.modified = (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
+    s.changed = (juce::int64) info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec;
+    #endif
+   #endif
+    return s;
+}
+
+juce::String SoundLibrary::groupOf (juce::File const& file) const
+{
+    const auto dir = file.getParentDirectory();
+    if (dir == folder || ! dir.isAChildOf (folder))
+        return {};
+    return dir.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
+}
+
+juce::File SoundLibrary::groupFolder (juce::String const& group) const
+{
+    return group.isEmpty() ? folder : folder.getChildFile (group);
+}
+
+Entry SoundLibrary::readEntry (juce::File const& file, FileStamp const& stamp) const
+{
+    Entry e;
+    e.file = file;
+    e.group = groupOf (file);
+    e.stamp = stamp;
+
+    juce::var root;
+    thr::PresetSound sound;
+    if (auto r = parseSound (file, root, sound); r.failed())
+    {
+        e.name = file.getFileNameWithoutExtension();
+        e.failure = r.getErrorMessage();
+        e.description = e.failure;
+        e.searchText = searchable (e.name + "\n" + e.group);
+        return e;
+    }
+
+    const auto described = describe (sound);
+    e.name = sound.name;
+    e.description = described.text;
+    e.searchText = searchable (e.name + "\n" + e.group + "\n" + described.ampModel + "\n"
+                              + described.blocks.joinIntoString ("\n"));
+    return e;
+}
+
+std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const& shouldStop)
+{
+    const std::lock_guard<std::mutex> guard (scanLock);
+
+    auto next = std::make_shared<Snapshot>();
+    std::map<juce::String, Entry> nextIndex;
+
+    if (! folder.isDirectory())
+    {
+        next->problem = folder.exists() ? "not a folder: " + folder.getFullPathName()
+                                        : "no folder " + folder.getFullPathName();
+    }
+    else
+    {
+        for (auto const& item : juce::RangedDirectoryIterator (folder, true, "*",
+                                                               juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
+                                                               juce::File::FollowSymlinks::no))
+        {
+            if (shouldStop != nullptr && shouldStop())
+                return nullptr;
+
+            const auto& file = item.getFile();
+            if (item.isDirectory())
+            {
+                next->groups.add (groupOf (file.getChildFile ("x")));
+                continue;
+            }
+            if (! hasSoundExtension (file))
+                continue;
+
+            const auto stamp = stampOf (file);
+            const auto path = file.getFullPathName();
+            auto known = index.find (path);
+            auto entry = known != index.end() && known->second.stamp == stamp ? known->second : readEntry (file, stamp);
+            nextIndex.emplace (path, entry);
+            next->entries.push_back (std::move (entry));
+        }
+    }
+
+    std::sort (next->entries.begin(), next->entries.end(), comesBefore);
+    next->groups.sortNatural();
+
+    const std::lock_guard<std::mutex> swap (latestLock);
+    next->generation = sameContent (*next, *current) ? current->generation : current->generation + 1;
+    if (next->generation == current->generation)
+        return current;   // nothing changed: those who hold the last one hold this
+
+    index = std::move (nextIndex);
+    current = next;
+    return current;
+}
+
+std::shared_ptr<const Snapshot> SoundLibrary::latest() const
+{
+    const std::lock_guard<std::mutex> guard (latestLock);
+    return current;
+}
+
+//==============================================================================
+juce::Result SoundLibrary::readSound (juce::File const& file, juce::String& name, juce::var& tone)
+{
+    juce::var root;
+    thr::PresetSound sound;
+    if (auto r = parseSound (file, root, sound); r.failed())
+        return r;
+    name = sound.name;
+    tone = root.getProperty ("data", {}).getProperty ("tone", {});
+    return juce::Result::ok();
+}
+
+juce::Result SoundLibrary::presetsOf (std::vector<juce::File> const& files, std::vector<thr::SetlistPreset>& out)
+{
+    std::vector<thr::SetlistPreset> presets;
+    for (auto const& file : files)
+    {
+        juce::String name;
+        juce::var tone;
+        if (auto r = readSound (file, name, tone); r.failed())
+            return juce::Result::fail (file.getFileName() + ": " + r.getErrorMessage());
+        presets.push_back ({ ampNameFor (name), tone });
+    }
+    out = std::move (presets);
+    return juce::Result::ok();
+}
+
+juce::Result SoundLibrary::writeFreshSound (juce::File const& dir, juce::String const& name,
+                                            std::function<juce::var (juce::String const&)> const& contentFor,
+                                            juce::File& made, juce::String const& stemPrefix) const
+{
+    if (! dir.isDirectory())
+        return juce::Result::fail ("no folder " + dir.getFullPathName());
+
+    // The file is named after the sound. A name in use gets a number, inside the file as well:
+    // "Clean" is taken, so this is "Clean 2".
+    const auto stem = stemPrefix + fileNameFor (name);
+    for (int n = 1; n < 10000; ++n)
+    {
+        const auto suffix = n == 1 ? juce::String() : " " + juce::String (n);
+        const auto target = dir.getChildFile (stem + suffix + extension);
+        switch (writeNewFile (target, thr::toJsonText (contentFor (name + suffix))))
+        {
+            case Claimed::done:      made = target; return juce::Result::ok();
+            case Claimed::nameTaken: continue;
+            case Claimed::failed:    return juce::Result::fail ("could not write " + target.getFullPathName());
+        }
+    }
+    return juce::Result::fail ("no free name for " + quoted (name));
+}
+
+juce::Result SoundLibrary::addSound (juce::String const& group, juce::String const& name, juce::var const& tone,
+                                     juce::File& made) const
+{
+    if (auto r = createFolder(); r.failed())
+        return r;
+    const auto dir = groupFolder (group);
+    if (! dir.isDirectory() && dir.createDirectory().failed())
+        return juce::Result::fail ("could not make the group " + quoted (group));
+
+    return writeFreshSound (dir, name, [&tone] (juce::String const& n) { return thr::makePresetFile (n, tone); }, made);
+}
+
+juce::Result SoundLibrary::rename (juce::File sound, juce::String const& newName, juce::File& made) const
+{
+    const auto name = newName.trim();
+    if (name.isEmpty())
+        return juce::Result::fail ("a sound needs a name");
+    if (! sound.existsAsFile())
+        return juce::Result::fail ("file not found: " + sound.getFullPathName());
+
+    const auto dir = sound.getParentDirectory();
+    juce::var root;
+    thr::PresetSound parsed;
+    if (parseSound (sound, root, parsed).failed())
+    {
+        // A damaged file keeps what it holds; only its name changes.
+        const auto stem = fileNameFor (name);
+        for (int n = 1; n < 10000; ++n)
+        {
+            const auto target = dir.getChildFile ((n == 1 ? stem : stem + " " + juce::String (n)) + extension);
+            switch (moveToNewName (sound, target))
+            {
+                case Claimed::done:      made = target; return juce::Result::ok();
+                case Claimed::nameTaken: continue;
+                case Claimed::failed:    return juce::Result::fail ("could not rename " + sound.getFullPathName());
+            }
+        }
+        return juce::Result::fail ("no free name for " + quoted (name));
+    }
+
+    // The new file is complete before the old one goes: at worst, for a moment, there are two.
+    const auto prefix = numberBefore (sound.getFileNameWithoutExtension(), parsed.name);
+    auto contentFor = [&root] (juce::String const& n)
+    {
+        auto copy = root.clone();
+        if (auto* meta = copy.getProperty ("data", {}).getProperty ("meta", {}).getDynamicObject())
+            meta->setProperty ("name", n);
+        return copy;
+    };
+    if (auto r = writeFreshSound (dir, name, contentFor, made, prefix); r.failed())
+        return r;
+    if (! sound.deleteFile())
+    {
+        made.deleteFile();
+        return juce::Result::fail ("could not rename " + sound.getFullPathName());
+    }
+    return juce::Result::ok();
+}
+
+juce::Result SoundLibrary::duplicate (juce::File sound, juce::File& made) const
+{
+    juce::var root;
+    thr::PresetSound parsed;
+    if (auto r = parseSound (sound, root, parsed); r.failed())
+        return r;
+
+    auto contentFor = [&root] (juce::String const& n)
+    {
+        auto copy = root.clone();
+        if (auto* meta = copy.getProperty ("data", {}).getProperty ("meta", {}).getDynamicObject())
+            meta->setProperty ("name", n);
+        return copy;
+    };
+    return writeFreshSound (sound.getParentDirectory(), parsed.name + " copy", contentFor, made);
+}
+
+juce::Result SoundLibrary::moveToGroup (juce::File sound, juce::String const& group, juce::File& made) const
+{
+    if (! sound.existsAsFile())
+        return juce::Result::fail ("file not found: " + sound.getFullPathName());
+
+    const auto dir = groupFolder (group);
+    if (dir == sound.getParentDirectory())
+    {
+        made = sound;
+        return juce::Result::ok();
+    }
+    if (! dir.isDirectory() && dir.createDirectory().failed())
+        return juce::Result::fail ("could not make the group " + quoted (group));
+
+    // Moved as it is, when its name is free in the group.
+    const auto same = dir.getChildFile (sound.getFileName());
+    switch (moveToNewName (sound, same))
+    {
+        case Claimed::done:      made = same; return juce::Result::ok();
+        case Claimed::failed:    return juce::Result::fail ("could not move " + sound.getFullPathName());
+        case Claimed::nameTaken: break;
+    }
+
+    // Taken: the sound gets the group's next free name, inside as well, and the old file goes.
+    juce::var root;
+    thr::PresetSound parsed;
+    if (parseSound (sound, root, parsed).wasOk())
+    {
+        auto contentFor = [&root] (juce::String const& n)
+        {
+            auto copy = root.clone();
+            if (auto* meta = copy.getProperty ("data", {}).getProperty ("meta", {}).getDynamicObject())
+                meta->setProperty ("name", n);
+            return copy;
+        };
+        if (auto r = writeFreshSound (dir, parsed.name, contentFor, made); r.failed())
+            return r;
+        if (sound.deleteFile())
+            return juce::Result::ok();
+        made.deleteFile();
+        return juce::Result::fail ("could not move " + sound.getFullPathName());
+    }
+
+    const auto stem = sound.getFileNameWithoutExtension();
+    for (int n = 2; n < 10000; ++n)
+    {
+        const auto target = dir.getChildFile (stem + " " + juce::String (n) + sound.getFileExtension());
+        switch (moveToNewName (sound, target))
+        {
+            case Claimed::done:      made = target; return juce::Result::ok();
+            case Claimed::nameTaken: continue;
+            case Claimed::failed:    return juce::Result::fail ("could not move " + sound.getFullPathName());
+        }
+    }
+    return juce::Result::fail ("no free name in " + quoted (group));
+}
+
+juce::Result SoundLibrary::createGroup (juce::String const& name, juce::String& made) const
+{
+    if (auto r = createFolder(); r.failed())
+        return r;
+
+    // Made empty and hidden, then given its name in one step: another program cannot take it halfway.
+    const auto stem = fileNameFor (name);
+    for (int n = 1; n < 10000; ++n)
+    {
+        const auto groupName = n == 1 ? stem : stem + " " + juce::String (n);
+        const auto target = folder.getChildFile (groupName);
+        if (target.exists())
+            continue;
+        const auto hidden = folder.getNonexistentChildFile ("." + groupName + ".new", {}, false);
+        if (hidden.createDirectory().failed())
+            return juce::Result::fail ("could not make the group " + quoted (name));
+        switch (moveToNewName (hidden, target))
+        {
+            case Claimed::done:      made = groupName; return juce::Result::ok();
+            case Claimed::nameTaken: hidden.deleteRecursively(); continue;
+            case Claimed::failed:    hidden.deleteRecursively(); return juce::Result::fail ("could not make the group " + quoted (name));
+        }
+    }
+    return juce::Result::fail ("no free name for " + quoted (name));
+}
+
+juce::Result SoundLibrary::addGroup (juce::String const& name, std::vector<thr::SetlistPreset> const& presets,
+                                     juce::String& made) const
+{
+    if (auto r = createFolder(); r.failed())
+        return r;
+
+    // Every sound is written into a hidden folder first; only the whole group gets a name.
+    const auto stem = fileNameFor (name);
+    const auto hidden = folder.getNonexistentChildFile ("." + stem + ".new", {}, false);
+    if (hidden.createDirectory().failed())
+        return juce::Result::fail ("could not make the group " + quoted (name));
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        juce::File file;
+        const auto& preset = presets[i];
+        const auto r = writeFreshSound (hidden, preset.name,
+                                        [&preset] (juce::String const& n) { return thr::makePresetFile (n, preset.tone); },
+                                        file, juce::String ((int) i + 1) + " ");
+        if (r.failed())
+        {
+            hidden.deleteRecursively();
+            return r;
+        }
+    }
+
+    for (int n = 1; n < 10000; ++n)
+    {
+        const auto groupName = n == 1 ? stem : stem + " " + juce::String (n);
+        switch (moveToNewName (hidden, folder.getChildFile (groupName)))
+        {
+            case Claimed::done:      made = groupName; return juce::Result::ok();
+            case Claimed::nameTaken: continue;
+            case Claimed::failed:    hidden.deleteRecursively(); return juce::Result::fail ("could not make the group " + quoted (name));
+        }
+    }
+    hidden.deleteRecursively();
+    return juce::Result::fail ("no free name for " + quoted (name));
+}
+
+juce::Result SoundLibrary::addBackup (juce::File const& backup, juce::String& made) const
+{
+    std::vector<thr::SetlistPreset> presets;
+    if (auto r = thr::readBackupFile (backup, presets); r.failed())
+        return r;
+    return addGroup (backup.getFileNameWithoutExtension(), presets, made);
+}
+
+juce::Result SoundLibrary::remove (juce::File const& sound, bool toTrash) const
+{
+    if (! sound.exists())
+        return juce::Result::ok();   // gone already: what was asked for
+    if (toTrash)
+        return moveToTrash (sound) ? juce::Result::ok() : juce::Result::fail ("could not move " + sound.getFileName() + " to the trash");
+    return sound.deleteFile() ? juce::Result::ok() : juce::Result::fail ("could not delete " + sound.getFullPathName());
+}
+
+juce::String SoundLibrary::nameForAmpGroup()
+{
+    return "Amp " + nowForName();
+}
+
+} // namespace library

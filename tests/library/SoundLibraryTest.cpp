@@ -1,0 +1,453 @@
+// The library's folder: what a scan lists, which files it calls damaged and why, and the file work.
+
+#include "LibraryFixture.h"
+
+#include "library/NewFile.h"
+#include "library/SoundLibrary.h"
+#include "library/Trash.h"
+#include "thr/BackupFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace librarytest;
+using library::SoundLibrary;
+
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+const library::Entry* entryNamed (library::Snapshot const& s, juce::String const& name)
+{
+    for (auto const& e : s.entries)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+} // namespace
+
+TEST (SoundLibrary, ListsSoundsByGroupWithTheirDescription)
+{
+    TestFolder t;
+    writeSound (t.folder, "Clean.thrl6p", "Clean");
+    writeSound (t.folder, "10 Last.thrl6p", "Last");
+    writeSound (t.folder, "2 First.thrl6p", "First");
+    writeSound (t.folder.getChildFile ("Band/Set 1"), "Lead.thrl6p", "Lead", tone ("THR10_Lead", "Phaser", "StandardSpring"));
+    writeSound (t.folder.getChildFile ("Ballads"), "Soft.THRL6P", "Soft");
+    writeSound (t.folder, "Unnamed.thrl6p", "");                           // the file's name stands in
+    t.folder.getChildFile ("Empty group").createDirectory();
+    t.folder.getChildFile ("notes.txt").replaceWithText ("not a sound");  // other files are not sounds
+    t.folder.getChildFile ("backup.thrl6a").replaceWithText ("{}");
+    writeSound (t.folder, ".Clean_temp0123.thrl6p", "Half written");      // a temporary file of a write
+    writeSound (t.folder.getChildFile (".hidden"), "Secret.thrl6p", "Secret");
+
+    SoundLibrary library (t.folder);
+    const auto snapshot = library.scan();
+
+    EXPECT_EQ (namesOf (*snapshot), juce::StringArray ({ "First", "Last", "Clean", "Unnamed",
+                                                         "Ballads/Soft", "Band/Set 1/Lead" }));
+    EXPECT_EQ (snapshot->groups, juce::StringArray ({ "Ballads", "Band", "Band/Set 1", "Empty group" }));
+
+    const auto* lead = entryNamed (*snapshot, "Lead");
+    ASSERT_NE (lead, nullptr);
+    EXPECT_FALSE (lead->damaged());
+    EXPECT_EQ (lead->group, "Band/Set 1");
+    EXPECT_EQ (lead->description, utf8 ("Classic Lead \xc2\xb7 Compressor \xc2\xb7 Gate \xc2\xb7 Phaser \xc2\xb7 Spring"));
+    EXPECT_EQ (entryNamed (*snapshot, "Clean")->description,
+               utf8 ("Modern Clean \xc2\xb7 Compressor \xc2\xb7 Gate \xc2\xb7 Chorus \xc2\xb7 Hall"));
+    EXPECT_TRUE (snapshot->problem.isEmpty());
+}
+
+TEST (SoundLibrary, DamagedAndForeignFilesAreListedWithWhatOpeningThemSays)
+{
+    TestFolder t;
+    auto preset = thr::makePresetFile ("X", tone());
+    auto otherAmp = preset.clone();
+    otherAmp.getProperty ("data", {}).getDynamicObject()->setProperty ("device", 1234);
+    auto backup = thr::makeBackup ("B", {}, 0);
+    auto noTone = preset.clone();
+    noTone.getProperty ("data", {}).getDynamicObject()->removeProperty ("tone");
+    auto badAsset = preset.clone();
+    tonefixtures::group (badAsset.getProperty ("data", {}).getProperty ("tone", {}), "THRGroupAmp").setProperty ("@asset", "Nobody");
+
+    struct Case { const char* file; juce::String text; };
+    const Case cases[] = {
+        { "Not json.thrl6p", "{ \"schema\": " },
+        { "Empty.thrl6p", "" },
+        { "Binary.thrl6p", juce::String::charToString (0xfffd) + "\x01\x02" },
+        { "Other amp.thrl6p", thr::toJsonText (otherAmp) },
+        { "A backup.thrl6p", thr::toJsonText (backup) },
+        { "No tone.thrl6p", thr::toJsonText (noTone) },
+        { "Unknown amp.thrl6p", thr::toJsonText (badAsset) },
+    };
+    for (auto const& c : cases)
+        t.folder.getChildFile (c.file).replaceWithText (c.text);
+
+    SoundLibrary library (t.folder);
+    const auto snapshot = library.scan();
+    ASSERT_EQ (snapshot->entries.size(), std::size (cases));   // none dropped
+
+    for (auto const& e : snapshot->entries)
+    {
+        EXPECT_TRUE (e.damaged()) << e.file.getFileName();
+        EXPECT_EQ (e.failure, openingSays (e.file)) << e.file.getFileName();
+        EXPECT_EQ (e.description, e.failure);
+        EXPECT_EQ (e.name, e.file.getFileNameWithoutExtension());
+    }
+}
+
+TEST (SoundLibrary, FilesNoPresetCanBeAreRefusedWithoutReadingThem)
+{
+    TestFolder t;
+    writeSound (t.folder, "Good.thrl6p", "Good");
+    ASSERT_EQ (::mkfifo (t.folder.getChildFile ("Pipe.thrl6p").getFullPathName().toRawUTF8(), 0600), 0);
+    {
+        juce::FileOutputStream big (t.folder.getChildFile ("Huge.thrl6p"));
+        juce::MemoryBlock block ((size_t) SoundLibrary::maxSoundFileBytes + 1, true);
+        big.write (block.getData(), block.getSize());
+    }
+
+    SoundLibrary library (t.folder);
+    const auto snapshot = library.scan();   // a pipe must not hold it up
+
+    ASSERT_EQ (snapshot->entries.size(), 3u);
+    EXPECT_EQ (entryNamed (*snapshot, "Pipe")->failure, "not a plain file");
+    EXPECT_TRUE (entryNamed (*snapshot, "Huge")->failure.startsWith ("too large for a preset"));
+    EXPECT_FALSE (entryNamed (*snapshot, "Good")->damaged());
+}
+
+TEST (SoundLibrary, AMissingFolderIsAProblemNotACrash)
+{
+    TestFolder t;
+    SoundLibrary library (t.folder.getChildFile ("Amby Control/Sounds"));
+    EXPECT_TRUE (library.scan()->problem.startsWith ("no folder "));
+
+    ASSERT_TRUE (library.createFolder().wasOk());
+    EXPECT_TRUE (library.getFolder().isDirectory());
+    EXPECT_TRUE (library.scan()->problem.isEmpty());
+
+    t.folder.getChildFile ("a file").replaceWithText ("x");
+    SoundLibrary onAFile (t.folder.getChildFile ("a file"));
+    EXPECT_FALSE (onAFile.createFolder().wasOk());
+    EXPECT_TRUE (onAFile.scan()->problem.startsWith ("not a folder: "));
+}
+
+TEST (SoundLibrary, AScanSeesEveryChangeAndOnlyChanges)
+{
+    TestFolder t;
+    const auto clean = writeSound (t.folder, "Clean.thrl6p", "Clean");
+    SoundLibrary library (t.folder);
+
+    const auto first = library.scan();
+    const auto again = library.scan();
+    EXPECT_EQ (again, first);   // nothing changed: the same snapshot
+    EXPECT_EQ (again->generation, first->generation);
+
+    // Rewritten at once with a text of the same length: the stamp still tells.
+    writeSound (t.folder, "Clean.thrl6p", "Cleen");
+    const auto renamed = library.scan();
+    EXPECT_GT (renamed->generation, first->generation);
+    EXPECT_EQ (namesOf (*renamed), juce::StringArray ({ "Cleen" }));
+
+    writeSound (t.folder, "Lead.thrl6p", "Lead");
+    EXPECT_EQ (namesOf (*library.scan()), juce::StringArray ({ "Cleen", "Lead" }));
+
+    clean.deleteFile();
+    EXPECT_EQ (namesOf (*library.scan()), juce::StringArray ({ "Lead" }));
+
+    // A file damaged after it was read is damaged from the next scan on.
+    t.folder.getChildFile ("Lead.thrl6p").replaceWithText ("{");
+    EXPECT_TRUE (library.scan()->entries.at (0).damaged());
+}
+
+TEST (SoundLibrary, AScanAskedToStopKeepsNothing)
+{
+    TestFolder t;
+    for (int i = 0; i < 5; ++i)
+        writeSound (t.folder, juce::String (i) + ".thrl6p", juce::String (i));
+    SoundLibrary library (t.folder);
+
+    int asked = 0;
+    EXPECT_EQ (library.scan ([&] { return ++asked > 2; }), nullptr);
+    EXPECT_TRUE (library.latest()->entries.empty());
+    EXPECT_EQ (library.scan()->entries.size(), 5u);
+}
+
+TEST (SoundLibrary, NewSoundsNeverReplaceAnother)
+{
+    TestFolder t;
+    SoundLibrary library (t.folder);
+
+    juce::File a, b, c;
+    ASSERT_TRUE (library.addSound ({}, "Clean", tone(), a).wasOk());
+    ASSERT_TRUE (library.addSound ({}, "Clean", tone ("THR10_Lead"), b).wasOk());
+    ASSERT_TRUE (library.addSound ("Songs", "Clean", tone(), c).wasOk());   // another group: the name is free there
+
+    EXPECT_EQ (a.getFileName(), "Clean.thrl6p");
+    EXPECT_EQ (b.getFileName(), "Clean 2.thrl6p");
+    EXPECT_EQ (nameInside (b), "Clean 2");   // the name inside follows the file's
+    EXPECT_EQ (c, t.folder.getChildFile ("Songs/Clean.thrl6p"));
+    EXPECT_EQ (namesOf (*library.scan()), juce::StringArray ({ "Clean", "Clean 2", "Songs/Clean" }));
+    EXPECT_EQ (openingSays (b), "ok");
+
+    int hidden = 0;
+    visibleChildren (t.folder, &hidden);
+    EXPECT_EQ (hidden, 0);   // no temporary file left behind
+}
+
+TEST (SoundLibrary, NamesWithAnyTextKeepTheirTextInside)
+{
+    TestFolder t;
+    SoundLibrary library (t.folder);
+    const auto name = utf8 ("AC/DC: \xc3\x9c""ber \xf0\x9f\x8e\xb8 \"Live\"?");
+
+    juce::File made, renamed;
+    ASSERT_TRUE (library.addSound ({}, name, tone(), made).wasOk());
+    EXPECT_EQ (made.getFileName(), utf8 ("AC_DC_ \xc3\x9c""ber \xf0\x9f\x8e\xb8 _Live__.thrl6p"));
+    EXPECT_EQ (nameInside (made), name);
+    EXPECT_EQ (namesOf (*library.scan()), juce::StringArray ({ name }));
+
+    const auto other = utf8 ("\xe6\x97\xa5\xe6\x9c\xac / \xd0\xa0\xd0\xbe\xd0\xba");
+    ASSERT_TRUE (library.rename (made, other, renamed).wasOk());
+    EXPECT_EQ (renamed.getFileName(), utf8 ("\xe6\x97\xa5\xe6\x9c\xac _ \xd0\xa0\xd0\xbe\xd0\xba.thrl6p"));
+    EXPECT_EQ (nameInside (renamed), other);
+    EXPECT_FALSE (made.exists());
+}
+
+TEST (SoundLibrary, RenameDuplicateAndMove)
+{
+    TestFolder t;
+    SoundLibrary library (t.folder);
+    writeSound (t.folder, "Lead.thrl6p", "Lead");
+    const auto clean = writeSound (t.folder, "Clean.thrl6p", "Clean");
+    const auto numbered = writeSound (t.folder.getChildFile ("Gig"), "2 Crunch.thrl6p", "Crunch");
+    const auto damaged = t.folder.getChildFile ("Broken.thrl6p");
+    damaged.replaceWithText ("{ broken");
+
+    juce::File made;
+    ASSERT_TRUE (library.rename (clean, "Lead", made).wasOk());   // taken: a number, inside too
+    EXPECT_EQ (made.getFileName(), "Lead 2.thrl6p");
+    EXPECT_EQ (nameInside (made), "Lead 2");
+    EXPECT_FALSE (clean.exists());
+
+    ASSERT_TRUE (library.rename (numbered, "Heavy", made).wasOk());   // keeps its place in the group
+    EXPECT_EQ (made.getFileName(), "2 Heavy.thrl6p");
+
+    ASSERT_TRUE (library.rename (damaged, "Still broken", made).wasOk());   // content kept as it was
+    EXPECT_EQ (made.loadFileAsString(), "{ broken");
+
+    ASSERT_TRUE (library.duplicate (t.folder.getChildFile ("Lead.thrl6p"), made).wasOk());
+    EXPECT_EQ (made.getFileName(), "Lead copy.thrl6p");
+    EXPECT_EQ (nameInside (made), "Lead copy");
+    ASSERT_TRUE (library.duplicate (t.folder.getChildFile ("Lead.thrl6p"), made).wasOk());
+    EXPECT_EQ (made.getFileName(), "Lead copy 2.thrl6p");
+    EXPECT_FALSE (library.duplicate (t.folder.getChildFile ("Still broken.thrl6p"), made).wasOk());
+
+    writeSound (t.folder.getChildFile ("Gig"), "Lead.thrl6p", "Lead");
+    ASSERT_TRUE (library.moveToGroup (t.folder.getChildFile ("Lead.thrl6p"), "Gig", made).wasOk());
+    EXPECT_EQ (made, t.folder.getChildFile ("Gig/Lead 2.thrl6p"));   // the one there stays
+    EXPECT_EQ (nameInside (made), "Lead 2");
+    ASSERT_TRUE (library.moveToGroup (made, "New group", made).wasOk());   // made when missing
+    EXPECT_EQ (made, t.folder.getChildFile ("New group/Lead 2.thrl6p"));
+    ASSERT_TRUE (library.moveToGroup (made, {}, made).wasOk());
+    EXPECT_EQ (made, t.folder.getChildFile ("Lead 2 2.thrl6p"));
+
+    EXPECT_EQ (namesOf (*library.scan()),
+               juce::StringArray ({ "Lead 2", "Lead 2 2", "Lead copy", "Lead copy 2", "Still broken", "Gig/Heavy", "Gig/Lead" }));
+    EXPECT_FALSE (library.rename (t.folder.getChildFile ("Gone.thrl6p"), "X", made).wasOk());
+    EXPECT_FALSE (library.rename (t.folder.getChildFile ("Lead 2.thrl6p"), "  ", made).wasOk());
+}
+
+TEST (SoundLibrary, GroupsOfFiveKeepTheirOrderAndComeWhole)
+{
+    TestFolder t;
+    SoundLibrary library (t.folder);
+
+    std::vector<thr::SetlistPreset> five;
+    for (auto const& name : { "Clean", "Crunch", "Lead", "Clean", "Ambient" })
+        five.push_back ({ name, tone() });
+
+    juce::String made;
+    ASSERT_TRUE (library.addGroup ("Amp 2027-01-02 14.30", five, made).wasOk());
+    EXPECT_EQ (made, "Amp 2027-01-02 14.30");
+    EXPECT_EQ (visibleChildren (t.folder.getChildFile (made)),
+               juce::StringArray ({ "1 Clean.thrl6p", "2 Crunch.thrl6p", "3 Lead.thrl6p", "4 Clean.thrl6p", "5 Ambient.thrl6p" }));
+
+    ASSERT_TRUE (library.addGroup ("Amp 2027-01-02 14.30", five, made).wasOk());
+    EXPECT_EQ (made, "Amp 2027-01-02 14.30 2");
+
+    std::vector<juce::File> files;
+    const auto snapshot = library.scan();
+    for (auto const& e : snapshot->entries)
+        if (e.group == "Amp 2027-01-02 14.30")
+            files.push_back (e.file);
+    std::vector<thr::SetlistPreset> back;
+    ASSERT_TRUE (SoundLibrary::presetsOf (files, back).wasOk());
+    ASSERT_EQ (back.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (back[i].name, five[i].name);
+        EXPECT_EQ (thr::toJsonText (back[i].tone), thr::toJsonText (five[i].tone));
+    }
+
+    int hidden = 0;
+    visibleChildren (t.folder, &hidden);
+    EXPECT_EQ (hidden, 0);
+}
+
+TEST (SoundLibrary, ABackupBecomesAGroupOnlyWhenItChecksOut)
+{
+    TestFolder t;
+    SoundLibrary library (t.folder.getChildFile ("Sounds"));
+
+    std::vector<thr::SetlistPreset> five;
+    for (auto const& name : { "One", "Two", "Three", "Four", "Five" })
+        five.push_back ({ name, tone() });
+    const auto backup = t.folder.getChildFile ("Saturday gig.thrl6a");
+    ASSERT_TRUE (thr::writeBackupFile (backup, five).wasOk());
+
+    juce::String made;
+    ASSERT_TRUE (library.addBackup (backup, made).wasOk());
+    EXPECT_EQ (made, "Saturday gig");
+    EXPECT_EQ (namesOf (*library.scan()),
+               juce::StringArray ({ "Saturday gig/One", "Saturday gig/Two", "Saturday gig/Three", "Saturday gig/Four", "Saturday gig/Five" }));
+
+    // A damaged backup: the same failure as restoring it, and no group at all.
+    const auto damaged = t.folder.getChildFile ("Damaged.thrl6a");
+    damaged.replaceWithText (backup.loadFileAsString().replace ("\"encoded_data\": \"", "\"encoded_data\": \"AAAA"));
+    std::vector<thr::SetlistPreset> ignored;
+    const auto restoring = thr::readBackupFile (damaged, ignored);
+    ASSERT_TRUE (restoring.failed());
+    const auto adding = library.addBackup (damaged, made);
+    EXPECT_EQ (adding.getErrorMessage(), restoring.getErrorMessage());
+    int hidden = 0;
+    EXPECT_EQ (visibleChildren (library.getFolder(), &hidden), juce::StringArray ({ "Saturday gig" }));
+    EXPECT_EQ (hidden, 0);
+}
+
+TEST (SoundLibrary, PresetsOfFiveSoundsTakeNamesTheAmpAccepts)
+{
+    TestFolder t;
+    std::vector<juce::File> files { writeSound (t.folder, "a.thrl6p", utf8 ("Cr\xc3\xa8me")),
+                                    writeSound (t.folder, "b.thrl6p", "Plain") };
+    std::vector<thr::SetlistPreset> presets;
+    ASSERT_TRUE (SoundLibrary::presetsOf (files, presets).wasOk());
+    EXPECT_EQ (presets[0].name, "Creme");
+    EXPECT_EQ (presets[1].name, "Plain");
+
+    files.push_back (t.folder.getChildFile ("c.thrl6p"));
+    files.back().replaceWithText ("[");
+    const auto r = SoundLibrary::presetsOf (files, presets);
+    EXPECT_TRUE (r.getErrorMessage().startsWith ("c.thrl6p: not a JSON file")) << r.getErrorMessage();
+    EXPECT_EQ (presets.size(), 2u);   // unchanged by the failure
+}
+
+TEST (SoundLibrary, DeletedSoundsGoToTheTrashWithTheirRecord)
+{
+    TestFolder t;
+    const auto dataHome = t.folder.getChildFile ("data");
+    const auto old = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+    const auto restore = [&] { ::setenv ("XDG_DATA_HOME", old.toRawUTF8(), 1); };
+
+    SoundLibrary library (t.folder.getChildFile ("Sounds"));
+    const auto first = writeSound (library.getFolder(), "Clean.thrl6p", "Clean");
+
+    EXPECT_FALSE (library::hasTrash());   // no desktop made one: none is made up
+    EXPECT_FALSE (library.remove (first, true).wasOk());
+    EXPECT_TRUE (first.exists());
+
+    dataHome.getChildFile ("Trash").createDirectory();
+    EXPECT_TRUE (library::hasTrash());
+    ASSERT_TRUE (library.remove (first, true).wasOk());
+    EXPECT_FALSE (first.exists());
+    EXPECT_TRUE (dataHome.getChildFile ("Trash/files/Clean.thrl6p").existsAsFile());
+    const auto record = dataHome.getChildFile ("Trash/info/Clean.thrl6p.trashinfo").loadFileAsString();
+    EXPECT_TRUE (record.startsWith ("[Trash Info]\nPath=" + first.getFullPathName().replace (" ", "%20") + "\nDeletionDate=20"))
+        << record;
+
+    // A second sound of the same name keeps the first in the trash.
+    writeSound (library.getFolder(), "Clean.thrl6p", "Clean");
+    ASSERT_TRUE (library.remove (first, true).wasOk());
+    EXPECT_TRUE (dataHome.getChildFile ("Trash/files/Clean.2.thrl6p").existsAsFile());
+    EXPECT_TRUE (dataHome.getChildFile ("Trash/info/Clean.2.thrl6p.trashinfo").existsAsFile());
+
+    writeSound (library.getFolder(), "Lead.thrl6p", "Lead");
+    ASSERT_TRUE (library.remove (library.getFolder().getChildFile ("Lead.thrl6p"), false).wasOk());
+    EXPECT_TRUE (library.scan()->entries.empty());
+    EXPECT_TRUE (library.remove (library.getFolder().getChildFile ("Lead.thrl6p"), false).wasOk());   // gone already
+    restore();
+}
+
+TEST (SoundLibrary, TwoLibrariesOnOneFolderSeeEachOtherAndNeverOverwrite)
+{
+    TestFolder t;
+    SoundLibrary one (t.folder), two (t.folder);
+
+    juce::File made;
+    ASSERT_TRUE (one.addSound ({}, "From one", tone(), made).wasOk());
+    EXPECT_EQ (namesOf (*two.scan()), juce::StringArray ({ "From one" }));
+
+    // Both add sounds of the same name at the same time: every one of them is kept, whole.
+    constexpr int each = 25;
+    auto add = [] (SoundLibrary& library, juce::String const& amp, std::atomic<int>& failures)
+    {
+        for (int i = 0; i < each; ++i)
+        {
+            juce::File f;
+            if (library.addSound ({}, "Clean", tone (amp), f).failed())
+                ++failures;
+        }
+    };
+    std::atomic<int> failures { 0 };
+    std::thread a ([&] { add (one, "THR30_Carmen", failures); });
+    std::thread b ([&] { add (two, "THR10_Lead", failures); });
+    a.join();
+    b.join();
+    EXPECT_EQ (failures.load(), 0);
+
+    const auto snapshot = one.scan();
+    ASSERT_EQ (snapshot->entries.size(), (size_t) (2 * each + 1));
+    juce::StringArray names;
+    for (auto const& e : snapshot->entries)
+    {
+        EXPECT_FALSE (e.damaged()) << e.file.getFileName();
+        EXPECT_EQ (e.name, e.file.getFileNameWithoutExtension());
+        names.add (e.name);
+    }
+    names.removeDuplicates (false);
+    EXPECT_EQ (names.size(), 2 * each + 1);
+    EXPECT_EQ (namesOf (*two.scan()), namesOf (*snapshot));
+}
+
+TEST (NewFile, ANameThatIsTakenIsLeftAlone)
+{
+    TestFolder t;
+    const auto target = t.folder.getChildFile ("Taken.thrl6p");
+    target.replaceWithText ("first");
+
+    EXPECT_EQ (library::writeNewFile (target, "second"), library::Claimed::nameTaken);
+    EXPECT_EQ (target.loadFileAsString(), "first");
+
+    const auto other = t.folder.getChildFile ("Other.thrl6p");
+    other.replaceWithText ("other");
+    EXPECT_EQ (library::moveToNewName (other, target), library::Claimed::nameTaken);
+    EXPECT_TRUE (other.existsAsFile());
+
+    const auto dir = t.folder.getChildFile ("dir");
+    dir.getChildFile ("inside").createDirectory();
+    EXPECT_EQ (library::moveToNewName (dir, t.folder.getChildFile ("moved")), library::Claimed::done);
+    EXPECT_TRUE (t.folder.getChildFile ("moved/inside").isDirectory());
+    t.folder.getChildFile ("again").createDirectory();
+    t.folder.getChildFile ("again/x").replaceWithText ("x");
+    EXPECT_EQ (library::moveToNewName (t.folder.getChildFile ("moved"), t.folder.getChildFile ("again")),
+               library::Claimed::nameTaken);
+
+    EXPECT_EQ (library::writeNewFile (t.folder.getChildFile ("missing/x.thrl6p"), "x"), library::Claimed::failed);
+    int hidden = 0;
+    visibleChildren (t.folder, &hidden);
+    EXPECT_EQ (hidden, 0);
+}
