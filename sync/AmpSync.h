@@ -19,6 +19,7 @@
 #include "sync/IdleWatch.h"
 #include "sync/StoredSound.h"
 #include "thr/Answers.h"
+#include "thr/BackupFile.h"
 #include "thr/ThrLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -226,6 +227,12 @@ public:
         once; not at all when another operation runs (message thread). */
     void saveToAmp (int index, juce::String const& name, Completion onDone);
 
+    /** Stores a sound under name in user preset index + 1 (index 0..4): the tone is written to the
+        amplifier, each value read back, then stored as saveToAmp stores the current sound. The
+        amplifier is left on that preset with that sound. onDone is called once; not at all when
+        another operation runs (message thread). */
+    void saveSoundToAmp (int index, juce::String const& name, juce::var const& tone, Completion onDone);
+
     /** Stores the amplifier's current sound under name in user preset 1..5: settings dump, rename,
         upload, name read back (worker thread only). */
     juce::Result uploadCurrent (int preset, juce::String const& name);
@@ -258,9 +265,22 @@ public:
         another operation runs (message thread). */
     bool backUp (juce::File const& file, Completion onDone);
 
+    /** What is done with the five presets read from the amplifier, on the worker (a file written,
+        a group of the sound library made); its failure is the operation's. */
+    using PresetsKeeper = std::function<juce::Result (std::vector<thr::SetlistPreset> const&)>;
+
+    /** Reads the five user presets, as a backup does, and hands them to keep; false (and onDone
+        never called) when another operation runs (message thread). */
+    bool readPresets (PresetsKeeper keep, Completion onDone);
+
     /** Checks a .thrl6a file completely, then writes its five presets into the amplifier; false
         (and onDone never called) when another operation runs (message thread). */
     bool restore (juce::File const& file, Completion onDone);
+
+    /** Restores five presets given as they are, as a backup's are restored: the count and every
+        name and tone are checked before anything reaches the amplifier; false (and onDone never
+        called) when another operation runs (message thread). */
+    bool restorePresets (std::vector<thr::SetlistPreset> presets, Completion onDone);
 
     /** The system ids readSystem asks, in order. */
     static std::vector<uint32_t> const& systemCodes();
@@ -356,6 +376,8 @@ private:
     // tick slept.
     void handleAsyncUpdate() override;
 
+    void storeInSlot (int index, juce::String const& name, juce::var const& tone, Completion onDone);
+    bool restoreFrom (std::function<juce::Result (std::vector<thr::SetlistPreset>&)> take, Completion onDone);
     void drainUpdates();
     void computeModified();
     void queueUpdate (Update update);

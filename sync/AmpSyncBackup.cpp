@@ -52,12 +52,21 @@ void sendProjectOrReadAmp (AmpSync& sync)
 
 bool AmpSync::backUp (juce::File const& file, Completion onDone)
 {
+    // Written only once all five are read, whole or not at all: a failed backup leaves an
+    // existing file as it was.
+    return readPresets ([target = file.withFileExtension ("thrl6a")] (std::vector<thr::SetlistPreset> const& presets)
+                        { return thr::writeBackupFile (target, presets); },
+                        std::move (onDone));
+}
+
+bool AmpSync::readPresets (PresetsKeeper keep, Completion onDone)
+{
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (operationInProgress())
         return false;   // another operation runs or settles
 
-    auto work = [this, target = file.withFileExtension ("thrl6a")]() -> juce::Result
+    auto work = [this, keep = std::move (keep)]() -> juce::Result
     {
         std::vector<thr::SetlistPreset> presets;
 
@@ -81,8 +90,7 @@ bool AmpSync::backUp (juce::File const& file, Completion onDone)
             presets.push_back ({ *name, tone });
         }
 
-        // Written only now, whole or not at all: a failed backup leaves an existing file as it was.
-        return thr::writeBackupFile (target, presets);
+        return keep != nullptr ? keep (presets) : juce::Result::ok();
     };
 
     // The amplifier was left on preset 5.
@@ -93,16 +101,38 @@ bool AmpSync::backUp (juce::File const& file, Completion onDone)
 
 bool AmpSync::restore (juce::File const& file, Completion onDone)
 {
+    // The whole file is checked before anything reaches the amplifier.
+    return restoreFrom ([file] (std::vector<thr::SetlistPreset>& presets) { return thr::readBackupFile (file, presets); },
+                        std::move (onDone));
+}
+
+bool AmpSync::restorePresets (std::vector<thr::SetlistPreset> presets, Completion onDone)
+{
+    return restoreFrom ([presets = std::move (presets)] (std::vector<thr::SetlistPreset>& out)
+                           {
+                            if (presets.size() != (size_t) thr::backupPresetCount)
+                                   return juce::Result::fail ("the amp holds " + juce::String (thr::backupPresetCount)
+                                                              + " presets, not " + juce::String ((int) presets.size()));
+                               for (auto const& p : presets)
+                                   if (! thr::isValidPresetName (p.name))
+                                       return juce::Result::fail ("preset name not usable: " + p.name);
+                               out = presets;
+                               return juce::Result::ok();
+                        },
+                        std::move (onDone));
+}
+
+bool AmpSync::restoreFrom (std::function<juce::Result (std::vector<thr::SetlistPreset>&)> take, Completion onDone)
+{
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (operationInProgress())
         return false;   // another operation runs or settles
 
-    auto work = [this, file]() -> juce::Result
+    auto work = [this, take = std::move (take)]() -> juce::Result
     {
-        // The whole file is checked before anything reaches the amplifier.
         std::vector<thr::SetlistPreset> presets;
-        if (auto r = thr::readBackupFile (file, presets); r.failed())
+        if (auto r = take (presets); r.failed())
             return r;
 
         // A tone that cannot be converted would stop the restore halfway, with some presets

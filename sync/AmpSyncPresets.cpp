@@ -63,6 +63,16 @@ void AmpSync::reloadPreset()
 
 void AmpSync::saveToAmp (int index, juce::String const& name, Completion onDone)
 {
+    storeInSlot (index, name, juce::var(), std::move (onDone));
+}
+
+void AmpSync::saveSoundToAmp (int index, juce::String const& name, juce::var const& tone, Completion onDone)
+{
+    storeInSlot (index, name, tone, std::move (onDone));
+}
+
+void AmpSync::storeInSlot (int index, juce::String const& name, juce::var const& tone, Completion onDone)
+{
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (operationInProgress())
@@ -79,8 +89,14 @@ void AmpSync::saveToAmp (int index, juce::String const& name, Completion onDone)
 
     const int preset = index + 1;
 
-    auto work = [this, preset, name]() -> juce::Result
+    auto work = [this, preset, name, tone]() -> juce::Result
     {
+        // A sound given with the store goes onto the amplifier first, every value read back, and
+        // is then stored as the amplifier's current sound.
+        if (! tone.isVoid())
+            if (auto r = writeTone (tone); r.failed())
+                return r;
+
         if (auto r = uploadCurrent (preset, name); r.failed())
             return r;
 
