@@ -11,10 +11,10 @@
 // counted, not measured, and grows with the requests, so it shows what the engine adds to each
 // request, never whether it makes too many. The budget is also reported as a benchmark of its own
 // so that it appears with the others.
-#include "plugin/Slots.h"
 #include "sync/SlotValues.h"
 #include "tests/plugin/SyncHarness.h"
 #include "thr/BackupFile.h"
+#include "thr/Slots.h"
 #include "thr/ToneModel.h"
 
 #include <benchmark/benchmark.h>

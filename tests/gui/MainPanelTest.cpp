@@ -6,11 +6,11 @@
 #include "corla/Palette.h"
 #include "editor/AmbyControlEditor.h"
 #include "editor/AmbyControlPanel.h"
-#include "plugin/Slots.h"
-#include "thr/PresetFile.h"
-#include "tests/TestSignals.h"
 #include "tests/gui/WidgetHarness.h"
 #include "tests/plugin/OperationSupport.h"
+#include "tests/TestSignals.h"
+#include "thr/PresetFile.h"
+#include "thr/Slots.h"
 #include "ui/Quoted.h"
 
 #include <gtest/gtest.h>

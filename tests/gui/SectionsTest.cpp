@@ -7,9 +7,9 @@
 #include "editor/AmpZone.h"
 #include "editor/EffectZone.h"
 #include "editor/PresetGroup.h"
-#include "plugin/Slots.h"
 #include "tests/gui/WidgetHarness.h"
 #include "tests/plugin/HarnessFixture.h"
+#include "thr/Slots.h"
 #include "ui/Colours.h"
 #include "ui/LookAndFeel.h"
 
