@@ -11,10 +11,10 @@
 // counted, not measured, and grows with the requests, so it shows what the engine adds to each
 // request, never whether it makes too many. The budget is also reported as a benchmark of its own
 // so that it appears with the others.
-#include "plugin/Slots.h"
 #include "sync/SlotValues.h"
 #include "tests/plugin/SyncHarness.h"
 #include "thr/BackupFile.h"
+#include "thr/Slots.h"
 #include "thr/ToneModel.h"
 
 #include <benchmark/benchmark.h>
@@ -60,7 +60,7 @@ Measured runOperation (SyncHarness& h, std::function<bool (AmpSync::Completion)>
     const double began = juce::Time::getMillisecondCounterHiRes();
     if (! start ([&] (juce::Result const& r) { m.ok = r.wasOk(); done = true; }))
         return m;
-    if (! SyncHarness::pumpUntil ([&] { return done; }, 60000))
+    if (! testwait::pumpUntil ([&] { return done; }, 60000))
         return {};
 
     m.wallMs = juce::Time::getMillisecondCounterHiRes() - began;
@@ -159,7 +159,7 @@ void restore (benchmark::State& state)
     const auto file = juce::File::createTempFile ("thrl6a");
     bool done = false;
     h.sync().backUp (file, [&] (juce::Result const&) { done = true; });
-    if (! SyncHarness::pumpUntil ([&] { return done; }, 60000) || ! file.existsAsFile() || ! h.settle())
+    if (! testwait::pumpUntil ([&] { return done; }, 60000) || ! file.existsAsFile() || ! h.settle())
     {
         state.SkipWithError ("no backup to restore");
         return;

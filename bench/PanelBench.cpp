@@ -6,6 +6,7 @@
 #include "editor/AmbyControlEditor.h"
 #include "tests/TestProcessor.h"
 #include "tests/TestSignals.h"
+#include "tests/TestWait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,7 @@ void runLikeAnApplication (int ms)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+using testwait::pump;
 
 /** A connected processor with its editor, the scopes showing an E major chord when asked. */
 struct EditorScene

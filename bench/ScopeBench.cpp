@@ -61,8 +61,8 @@ struct Scene
 
     testsupport::TestProcessor processor;
     ambyui::LookAndFeel lookAndFeel;
-    ambyui::ScopeSignal signal { processor };
-    ambyui::ScopeSpectrum spectrum { processor };
+    ambyui::ScopeSignal signal { processor.getScopeTap() };
+    ambyui::ScopeSpectrum spectrum { processor.getScopeTap() };
 };
 
 juce::Image canvasFor (const juce::Component& view)

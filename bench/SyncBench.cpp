@@ -78,7 +78,7 @@ void editToWire (benchmark::State& state)
         for (int i = 0; i < edits; ++i)
         {
             // Edits come at any moment between two ticks.
-            SyncHarness::pump (random.nextInt (10));
+            testwait::pump (random.nextInt (10));
             h.amp->clearLogs();
 
             const double editedAt = h.simNowMs();
@@ -87,7 +87,7 @@ void editToWire (benchmark::State& state)
             const auto limit = juce::Time::getMillisecondCounterHiRes() + 2000.0;
             std::vector<synctest::Sent> writes;
             while ((writes = synctest::settingWrites (*h.amp)).empty() && juce::Time::getMillisecondCounterHiRes() < limit)
-                SyncHarness::pump (1);
+                testwait::pump (1);
             if (writes.empty())
             {
                 state.SkipWithError ("a write did not reach the amp");

@@ -4,9 +4,9 @@
 #include "corla/Palette.h"
 #include "plugin/AmbyControlProcessor.h"
 #include "plugin/ProductInfo.h"
-#include "plugin/Slots.h"
 #include "sync/AmpSync.h"
 #include "thr/PresetFile.h"
+#include "thr/Slots.h"
 #include "ui/Colours.h"
 #include "ui/Quoted.h"
 

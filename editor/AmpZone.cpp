@@ -5,7 +5,7 @@
 #include "editor/ParameterBinding.h"
 #include "editor/SectionStyle.h"
 #include "plugin/AmbyControlProcessor.h"
-#include "plugin/Slots.h"
+#include "thr/Slots.h"
 #include "ui/Colours.h"
 
 #include <iterator>

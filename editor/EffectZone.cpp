@@ -3,7 +3,7 @@
 #include "corla/Fonts.h"
 #include "editor/ParameterBinding.h"
 #include "plugin/AmbyControlProcessor.h"
-#include "plugin/Slots.h"
+#include "thr/Slots.h"
 #include "thr/UnitTypes.h"
 #include "ui/Colours.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/SectionStyle.h"
 #include "plugin/AmbyControlProcessor.h"
-#include "plugin/Slots.h"
+#include "thr/Slots.h"
 
 juce::RangedAudioParameter& parameterOf (AmbyControlProcessor& processor, int slot)
 {

@@ -3,7 +3,7 @@
 #include "corla/Fonts.h"
 #include "corla/Palette.h"
 #include "editor/ParameterBinding.h"
-#include "plugin/Slots.h"
+#include "thr/Slots.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -1,6 +1,7 @@
 #include "editor/ScopeArea.h"
 
 #include "editor/SectionStyle.h"
+#include "plugin/AmbyControlProcessor.h"
 #include "ui/Colours.h"
 
 namespace
@@ -8,7 +9,8 @@ namespace
 constexpr int scopeHz = 30;
 }
 
-ScopeArea::ScopeArea (AmbyControlProcessor& processor) : signal (processor), spectrum (processor)
+ScopeArea::ScopeArea (AmbyControlProcessor& processor)
+    : signal (processor.getScopeTap()), spectrum (processor.getScopeTap())
 {
     signal.setComponentID ("scopeSignal");
     spectrum.setComponentID ("scopeSpectrum");

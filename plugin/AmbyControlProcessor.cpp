@@ -226,8 +226,10 @@ void AmbyControlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         done += run;
     }
 
-    // Only this thread writes the counter, so a release store publishes the samples; a
-    // read-modify-write would be a locked instruction that waits for every store above to drain.
+    // Only this thread writes the counter, so a release store publishes the samples, and the rate
+    // they were taken at with them; a read-modify-write would be a locked instruction that waits
+    // for every store above to drain.
+    scopeRate.store (getSampleRate(), std::memory_order_relaxed);
     scopeWritten.store (written + (uint32_t) numSamples, std::memory_order_release);
 }
 

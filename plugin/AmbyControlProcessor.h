@@ -3,6 +3,7 @@
 // state, the instance's accent hue and the scope ring. It owns the sync engine.
 
 #include "plugin/ParameterLayout.h"
+#include "plugin/ScopeTap.h"
 #include "thr/ThrPort.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,7 +19,7 @@ class AmbyControlProcessor : public juce::AudioProcessor,
                              private juce::AsyncUpdater
 {
 public:
-    static constexpr int scopeRingSize = 8192;
+    static constexpr int scopeRingSize = ScopeTap::ringSize;
 
     /** port: the amplifier's port; null means the USB port. Tests and the demo pass a simulated amp. */
     explicit AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port = nullptr);
@@ -53,6 +54,9 @@ public:
     /** The sync engine; lives from construction to destruction. */
     AmpSync& getSync() noexcept { return *sync; }
 
+    /** What the scopes read of the scope ring; valid as long as the processor. */
+    ScopeTap getScopeTap() const noexcept { return { scopeRing, scopeWritten, scopeRate }; }
+
 private:
     // First of the members, so that it is destroyed last: the message thread is held while the
     // engine and the parameters' own timers go, when a host deletes the processor on another thread.
@@ -61,8 +65,9 @@ private:
 public:
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> accentHue { 0.0f };
-    std::array<float, scopeRingSize> scopeRing {};
+    ScopeTap::Ring scopeRing {};
     std::atomic<uint32_t> scopeWritten { 0 };
+    std::atomic<double> scopeRate { 0.0 };   // the rate of the latest block in the ring
     std::atomic<bool> scopeEnabled { false };
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 // Builds the 36 host parameters from the slot table, with their ranges, choices and value texts.
 
-#include "plugin/Slots.h"
+#include "thr/Slots.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

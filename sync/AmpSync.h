@@ -15,11 +15,11 @@
 //   worker thread    call, readTone, an operation's work
 //   any thread       parameterValueChanged, requestReadAll, storeSound, the observable atomics
 
-#include "plugin/Slots.h"
 #include "sync/IdleWatch.h"
 #include "sync/StoredSound.h"
 #include "thr/Answers.h"
 #include "thr/BackupFile.h"
+#include "thr/Slots.h"
 #include "thr/ThrLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

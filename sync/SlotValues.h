@@ -4,8 +4,8 @@
 // its grid, the display step that decides whether two values look the same, and the type codes
 // that the four type slots select. Pure functions; any thread.
 
-#include "plugin/Slots.h"
 #include "thr/Answers.h"
+#include "thr/Slots.h"
 
 #include <cstdint>
 #include <optional>

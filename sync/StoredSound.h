@@ -2,7 +2,7 @@
 // The sound of the selected user preset as the amplifier stores it, kept so that the engine can
 // tell whether the current parameters differ from it.
 
-#include "plugin/Slots.h"
+#include "thr/Slots.h"
 
 #include <array>
 #include <optional>

@@ -5,7 +5,7 @@
 // to each, which settings each has under each type and at which amplifier address, and converts a
 // tone into amplifier type writes and setting values. Pure; any thread.
 
-#include "plugin/Slots.h"
+#include "thr/Slots.h"
 
 #include <juce_core/juce_core.h>
 

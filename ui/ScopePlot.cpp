@@ -3,7 +3,6 @@
 #include "corla/Fonts.h"
 #include "corla/HoverTint.h"
 #include "corla/Palette.h"
-#include "plugin/AmbyControlProcessor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,20 +57,20 @@ juce::Colour ScopePlot::traceColour (const juce::Component& view)
     return corla::hoverGoal (view);
 }
 
-void ScopePlot::readRing (const AmbyControlProcessor& processor, float* dest) noexcept
+void ScopePlot::readRing (const ScopeTap& tap, float* dest) noexcept
 {
-    constexpr uint32_t ringSize = (uint32_t) AmbyControlProcessor::scopeRingSize;
+    constexpr uint32_t ringSize = (uint32_t) ScopeTap::ringSize;
     static_assert ((ringSize & (ringSize - 1)) == 0 && ringSize >= 2 * viewSamples,
                    "the ring's index arithmetic needs a power of two that holds twice the view");
 
     // The oldest sample we want sits viewSamples before the newest, i.e. at written - viewSamples,
     // which modulo the ring is written + (ringSize - viewSamples). The counter wraps at 2^32, a
     // multiple of the ring size, so the index stays right across the wrap.
-    const auto written = processor.scopeWritten.load (std::memory_order_acquire);
+    const auto written = tap.written();
     const auto start = (size_t) ((written + ringSize - (uint32_t) viewSamples) & (ringSize - 1));
     const auto first = std::min ((size_t) viewSamples, (size_t) ringSize - start);
 
-    const float* ring = processor.scopeRing.data();
+    const float* ring = tap.ring();
     std::memcpy (dest, ring + start, first * sizeof (float));
     std::memcpy (dest + first, ring, ((size_t) viewSamples - first) * sizeof (float));
 }

@@ -2,9 +2,9 @@
 // What the oscilloscope and the spectrum share: the plot rectangle inside a view, the grid lines,
 // the level labels left of the plot, the trace colour, and the copy of the processor's scope ring.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "plugin/ScopeTap.h"
 
-class AmbyControlProcessor;
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ambyui
 {
@@ -37,9 +37,9 @@ struct ScopePlot
     static juce::Colour traceColour (const juce::Component& view);
 
     /** Copies the ring's newest viewSamples samples into dest, oldest first. Takes no lock: the
-        acquire load pairs with the audio thread's release add, and a block being written while
-        we copy only shows as a torn edge for one frame. */
-    static void readRing (const AmbyControlProcessor&, float* dest) noexcept;
+        tap's acquire load pairs with the audio thread's release store, and a block being written
+        while we copy only shows as a torn edge for one frame. */
+    static void readRing (const ScopeTap&, float* dest) noexcept;
 
     /** "−" (U+2212) followed by digits, as the level labels write negative numbers. */
     static juce::String minus (const juce::String& digits);

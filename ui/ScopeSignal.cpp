@@ -2,7 +2,6 @@
 
 #include "corla/Fonts.h"
 #include "corla/Palette.h"
-#include "plugin/AmbyControlProcessor.h"
 #include "ui/ScopePlot.h"
 
 #include <cmath>
@@ -23,8 +22,8 @@ float onPlot (float v) noexcept
 }
 } // namespace
 
-ScopeSignal::ScopeSignal (AmbyControlProcessor& p)
-    : processor (p), samples ((size_t) ScopePlot::viewSamples, 0.0f)
+ScopeSignal::ScopeSignal (const ScopeTap& t)
+    : tap (t), samples ((size_t) ScopePlot::viewSamples, 0.0f)
 {
     trace.preallocateSpace (3 * maxTrace + 8);
 }
@@ -56,7 +55,7 @@ int ScopeSignal::triggerStart (const float* s, int n) noexcept
 
 void ScopeSignal::timerCallback()
 {
-    ScopePlot::readRing (processor, samples.data());
+    ScopePlot::readRing (tap, samples.data());
     repaint();
 }
 
@@ -105,7 +104,7 @@ void ScopeSignal::paint (juce::Graphics& g)
     ScopePlot::levelLabel (g, centre, silence);
     ScopePlot::unitCaption (g);
 
-    const int n = traceLength (processor.getSampleRate());
+    const int n = traceLength (tap.sampleRate());
     const int start = triggerStart (samples.data(), n);
 
     trace.clear();

@@ -1,13 +1,13 @@
 #pragma once
 // The oscilloscope: the last 20 ms of the audio passing through, started at a rising zero
 // crossing so that a steady tone stands still, over level lines in dBFS. It reads the processor's
-// scope ring on its timer (30 Hz while the scope area is shown) and takes no mouse input.
+// scope ring through a tap on its timer (30 Hz while the scope area is shown) and takes no mouse input.
+
+#include "plugin/ScopeTap.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
-
-class AmbyControlProcessor;
 
 namespace ambyui
 {
@@ -15,8 +15,8 @@ class ScopeSignal : public juce::Component,
                     public juce::Timer
 {
 public:
-    /** Only stores the processor; the buffer starts silent. */
-    explicit ScopeSignal (AmbyControlProcessor&);
+    /** Only stores the tap; the buffer starts silent. */
+    explicit ScopeSignal (const ScopeTap&);
 
     /** Samples in a trace at this sample rate: 20 ms, at least 16 and at most half the buffer
         (2048, about 10.7 ms at 192 kHz); 960 while the rate is unknown (not positive). */
@@ -32,7 +32,7 @@ public:
     void timerCallback() override;
 
 private:
-    AmbyControlProcessor& processor;
+    const ScopeTap tap;
     std::vector<float> samples;   // the ring's newest samples, oldest first
     juce::Path trace;             // kept between paints so its storage is reused
 

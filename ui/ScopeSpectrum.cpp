@@ -2,7 +2,6 @@
 
 #include "corla/Fonts.h"
 #include "corla/Palette.h"
-#include "plugin/AmbyControlProcessor.h"
 #include "ui/ScopePlot.h"
 
 #include <algorithm>
@@ -50,8 +49,8 @@ int binIndex (double b) noexcept
 }
 } // namespace
 
-ScopeSpectrum::ScopeSpectrum (AmbyControlProcessor& p)
-    : processor (p),
+ScopeSpectrum::ScopeSpectrum (const ScopeTap& t)
+    : tap (t),
       window ((size_t) fftSize),
       fftData ((size_t) fftSize * 2, 0.0f),
       levels ((size_t) numBins, floorDb)
@@ -64,7 +63,7 @@ ScopeSpectrum::ScopeSpectrum (AmbyControlProcessor& p)
 
 double ScopeSpectrum::binWidth() const
 {
-    const double rate = processor.getSampleRate();
+    const double rate = tap.sampleRate();
     return (rate > 0.0 ? rate : 48000.0) / (double) fftSize;
 }
 
@@ -87,7 +86,7 @@ void ScopeSpectrum::timerCallback()
 void ScopeSpectrum::analyse() noexcept
 {
     float* data = fftData.data();
-    ScopePlot::readRing (processor, data);
+    ScopePlot::readRing (tap, data);
     juce::FloatVectorOperations::multiply (data, window.data(), fftSize);
 
     fft.performRealOnlyForwardTransform (data, true);

@@ -3,14 +3,14 @@
 // logarithmic axis and from 0 to −96 dBFS, rising at once and falling smoothly. When the mouse
 // rests on it for two seconds it marks the nearest peak and shows its frequency.
 
+#include "plugin/ScopeTap.h"
+
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <optional>
 #include <vector>
-
-class AmbyControlProcessor;
 
 namespace ambyui
 {
@@ -27,8 +27,8 @@ public:
     static constexpr double restMs = 2000.0;         // the mouse rests this long before the read-out
     static constexpr float restRadius = 6.0f;        // moves within this distance still count as resting
 
-    /** Stores the processor; every buffer is allocated here, none on a tick. */
-    explicit ScopeSpectrum (AmbyControlProcessor&);
+    /** Stores the tap; every buffer is allocated here, none on a tick. */
+    explicit ScopeSpectrum (const ScopeTap&);
 
     /** The high-resolution millisecond clock that times the mouse's rest before the read-out. A
         member so that tests can step through the two seconds without waiting for them. */
@@ -49,7 +49,7 @@ public:
     /** The read-out's text: "440 Hz", "1.23 kHz", "12.3 kHz". */
     static juce::String readoutText (double frequency);
 
-    /** Width of one FFT bin at the processor's current sample rate (48 kHz's while it is unknown). */
+    /** Width of one FFT bin at the sample rate of the ring's samples (48 kHz's while it is unknown). */
     double binWidth() const;
 
     /** The smoothed level of each bin 0 … 2048, in dB. */
@@ -72,7 +72,7 @@ private:
     void paintCurve (juce::Graphics&, const ScopePlot&, double bw);
     void paintReadout (juce::Graphics&, const ScopePlot&, double bw);
 
-    AmbyControlProcessor& processor;
+    const ScopeTap tap;
     juce::dsp::FFT fft { fftOrder };
     std::vector<float> window;     // Hann, not normalised
     std::vector<float> fftData;    // transform work buffer, 2 × fftSize

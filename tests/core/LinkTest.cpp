@@ -4,10 +4,10 @@
 
 #include "LinkTestSupport.h"
 
-#include "plugin/Slots.h"
 #include "thr/Answers.h"
 #include "thr/Requests.h"
 #include "thr/SettingsDump.h"
+#include "thr/Slots.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // checks the exactly-once rule, polling with a deadline, and per-process lock names.
 
 #include "sim/SimulatedThr30.h"
+#include "tests/TestWait.h"
 #include "thr/DiagnosticLog.h"
 #include "thr/ThrLink.h"
 
@@ -23,9 +24,7 @@ using thr::ThrLink;
 using State = ThrLink::State;
 using Status = ThrLink::Status;
 
-/** The bound of every wait: far beyond what anything takes, even under a thread sanitizer on a
-    loaded machine. A wait that reaches it has failed. */
-inline constexpr int patienceMs = 30000;
+using testwait::patienceMs;
 
 /** Polls pred every millisecond until it holds or timeoutMs pass. */
 template <typename Pred>

@@ -3,9 +3,9 @@
 
 #include "LinkTestSupport.h"
 
-#include "plugin/Slots.h"
 #include "thr/Answers.h"
 #include "thr/Requests.h"
+#include "thr/Slots.h"
 #include "thr/UnitTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The slot table's amplifier addresses and the amp-model table.
 
-#include "plugin/Slots.h"
+#include "thr/Slots.h"
 #include "thr/UnitTypes.h"
 
 #include <gtest/gtest.h>

@@ -22,38 +22,16 @@ using ambydemo::AmpStrip;
 using ambydemo::DemoAudio;
 using ambydemo::DemoWindow;
 
-/** The bound of every wait: far beyond what anything takes on a loaded machine. */
-constexpr int patienceMs = 30000;
-
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = patienceMs)
-{
-    return lookprobe::pumpUntil (condition, timeoutMs);
-}
-
 using lookprobe::findById;
-
-/** How many pixels of an area lie within a tolerance of a colour. */
-inline int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 24)
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += lookprobe::near (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
-    return n;
-}
+using lookprobe::pixelsNear;
+using testwait::pumpUntil;
 
 /** Mouse events into a desktop window (or a pop-up menu's window), aimed at the components in it;
     the real pointer waits in the screen's far corner meanwhile. */
 class Mouse
 {
 public:
-    Mouse()
-    {
-        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-        juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (2, 2));
-        lookprobe::pump (150);
-    }
+    Mouse() { lookprobe::parkPointer(); }
 
     /** A click at the centre of target (or at a point of its own). */
     void click (juce::Component& target, std::optional<juce::Point<int>> at = {})

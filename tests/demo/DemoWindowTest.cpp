@@ -2,8 +2,8 @@
 // plug-in's editor beside it then shows (status, knobs, preset selector, menus, the system page, the
 // dialog). The pictures of the README come from these runs.
 
-#include "plugin/Slots.h"
 #include "tests/demo/DemoFixture.h"
+#include "thr/Slots.h"
 #include "thr/UnitTypes.h"
 #include "ui/Quoted.h"
 

@@ -304,13 +304,13 @@ TEST_F (DialogFixture, QuotedNamesStandOut)
     const auto image = snapshot (dialog);
     saveArtefact (image, "dialog-confirm");
     const juce::Rectangle<int> textArea (400, 311, 300, 48);
-    EXPECT_GT (countNear (image, textArea, Palette::strong, 3), 10);
-    EXPECT_GT (countNear (image, textArea, Palette::text, 3), 10);
+    EXPECT_GT (pixelsNear (image, textArea, Palette::strong, 3), 10);
+    EXPECT_GT (pixelsNear (image, textArea, Palette::text, 3), 10);
 
     dialog.showMessage ("NOTE", "Nothing to see.");
     const auto plain = snapshot (dialog);
     saveArtefact (plain, "dialog-message");
-    EXPECT_EQ (countNear (plain, textArea, Palette::strong, 3), 0);
+    EXPECT_EQ (pixelsNear (plain, textArea, Palette::strong, 3), 0);
 }
 
 TEST_F (DialogFixture, TakesEveryClickOverThePanel)

@@ -128,7 +128,7 @@ TEST (Logo, UnreadableArtworkPaintsNothingButStillDoubleClicks)
         EXPECT_TRUE (logo.bounds.isEmpty());
 
         logo.setSize (100, 40);
-        EXPECT_EQ (countNear (snapshot (logo), { 0, 0, 100, 40 }, juce::Colours::black, 0), 4000);
+        EXPECT_EQ (pixelsNear (snapshot (logo), { 0, 0, 100, 40 }, juce::Colours::black, 0), 4000);
         logo.mouseMove (mouseAt (logo, { 50.0f, 20.0f }));
         int clicks = 0;
         logo.onDoubleClick = [&clicks] { ++clicks; };

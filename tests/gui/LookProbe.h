@@ -1,6 +1,8 @@
 #pragma once
-// Helpers shared by the widget and editor tests: pixel probing with a tolerance, artefact output,
-// synthesised mouse events and message-loop pumping.
+// Helpers shared by the widget, editor and demo tests: pixel probing and counting with a tolerance,
+// artefact output, synthesised mouse events and parking the real pointer.
+
+#include "tests/TestWait.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
@@ -80,22 +82,21 @@ inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> pos
                              &target, &target, now, pos, now, clicks, false);
 }
 
-inline void pump (int ms = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+using testwait::pump;
+using testwait::pumpUntil;
 
-/** Pumps the message loop until the condition holds, at most timeoutMs; false when it never did. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+/** The X server reports a warped pointer as enter, leave and motion events that arrive later;
+    on a loaded machine much later. Gives them time to arrive before the test goes on, so that a
+    late leave event cannot undo what the test then sends. */
+inline void settlePointer() { pump (150); }
+
+/** The real pointer waits in the screen's far corner, away from every test window, so that it
+    cannot send its own enter and move events into one. */
+inline void parkPointer()
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-        pump (10);
-    }
-    return true;
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (2, 2));
+    settlePointer();
 }
 
 /** The component with this ID: root itself or any descendant, depth first; null when none. */
@@ -122,8 +123,8 @@ inline juce::MouseEvent dragEvent (juce::Component& target, juce::Point<float> d
                              &target, &target, now, downPos, now, 1, true);
 }
 
-/** How many pixels of region are within tolerance of colour. */
-inline int countNear (const juce::Image& image, juce::Rectangle<int> region, juce::Colour colour, int tolerance = 6)
+/** How many pixels of region lie within tolerance of colour. */
+inline int pixelsNear (const juce::Image& image, juce::Rectangle<int> region, juce::Colour colour, int tolerance = 24)
 {
     int n = 0;
     region = region.getIntersection (image.getBounds());

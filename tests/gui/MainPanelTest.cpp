@@ -6,11 +6,11 @@
 #include "corla/Palette.h"
 #include "editor/AmbyControlEditor.h"
 #include "editor/AmbyControlPanel.h"
-#include "plugin/Slots.h"
-#include "thr/PresetFile.h"
-#include "tests/TestSignals.h"
 #include "tests/gui/WidgetHarness.h"
 #include "tests/plugin/OperationSupport.h"
+#include "tests/TestSignals.h"
+#include "thr/PresetFile.h"
+#include "thr/Slots.h"
 #include "ui/Quoted.h"
 
 #include <gtest/gtest.h>
@@ -31,17 +31,6 @@ constexpr uint32_t ampUnit = 0x10C, gainParam = 0x58;
 
 const juce::Colour connectedGreen (0xff75d775);
 const juce::Colour connectingAmber (0xffd7a675);
-
-/** The share of pixels in an area within a tolerance of a colour. */
-int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 24)
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += near (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
-    return n;
-}
 
 /** The status line's area of the preset strip: the text and the USB symbol after it. */
 const juce::Rectangle<int> statusArea { 40, 64, 260, 26 };
@@ -85,7 +74,7 @@ struct MainPanel : optest::OperationFixture
     {
         auto& harness = connected (setUp);
         auto& p = openPanel (harness);
-        EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return p.connected; }));
+        EXPECT_TRUE (testwait::pumpUntil ([&] { return p.connected; }));
         return p;
     }
 
@@ -93,7 +82,7 @@ struct MainPanel : optest::OperationFixture
     juce::String messageBox (int timeoutMs = 20000)
     {
         auto& d = panel->dialog;
-        if (! SyncHarness::pumpUntil ([&] { return d.isVisible() && ! d.progressMode && d.choices.isEmpty()
+        if (! testwait::pumpUntil ([&] { return d.isVisible() && ! d.progressMode && d.choices.isEmpty()
                                                    && ! d.confirmButton.isVisible(); }, timeoutMs))
             return "(no message box)";
         return d.title + ": " + d.message;
@@ -108,7 +97,7 @@ struct MainPanel : optest::OperationFixture
     {
         chosen = temp.file (name);
         p.presetGroup.saveFileButton.triggerClick();
-        return SyncHarness::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000) && idle();
+        return testwait::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000) && idle();
     }
 
     juce::File chosen;
@@ -123,7 +112,7 @@ TEST_F (MainPanel, ConnectingThenConnected)
 {
     auto& harness = make ([] (thr::SimulatedThr30& amp) { amp.unplug(); });
     auto& p = openPanel (harness);
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return pixelsNear (snapshot (p), statusArea, connectingAmber) > 40; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return pixelsNear (snapshot (p), statusArea, connectingAmber) > 40; }));
 
     const auto connecting = snapshot (p);
     EXPECT_GT (pixelsNear (connecting, statusArea, connectingAmber), 40) << "amber status while connecting";
@@ -138,9 +127,9 @@ TEST_F (MainPanel, ConnectingThenConnected)
     EXPECT_TRUE (p.sections.isEnabled());
 
     harness.amp->replug();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.connected; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.connected; }));
     ASSERT_TRUE (harness.settle());
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return pixelsNear (snapshot (p), statusArea, connectedGreen) > 40; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return pixelsNear (snapshot (p), statusArea, connectedGreen) > 40; }));
 
     const auto connected = snapshot (p);
     EXPECT_GT (pixelsNear (connected, statusArea, connectedGreen), 40) << "green status once connected";
@@ -161,11 +150,11 @@ TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
     connected();
     other = std::make_unique<SyncHarness>();   // the same claim name: the amplifier is taken
     auto& second = *other;
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] {
+    ASSERT_TRUE (testwait::pumpUntil ([&] {
         return second.sync().getLink().state.load() == thr::ThrLink::State::InUseElsewhere; }));
 
     auto& p = openPanel (second);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.usedElsewhere; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.usedElsewhere; }));
     for (auto* c : { static_cast<juce::Component*> (&p.sections), static_cast<juce::Component*> (&p.presetGroup) })
     {
         EXPECT_NEAR (c->getAlpha(), 97.0f / 255.0f, 0.002f);
@@ -186,7 +175,7 @@ TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
     screen.click (p.getLocalPoint (&p.presetGroup.selector, ambyui::PresetSelector::slotBounds (3).getCentre().toInt()));
     screen.click (centreIn (p, *findById (p, "compOnSwitch")));
     screen.click (p.getLocalPoint (&p.ampZone.modelMatrix, ambyui::ModelMatrix::cellBounds (1, 2).getCentre()));
-    SyncHarness::pump (100);
+    testwait::pump (100);
 
     EXPECT_EQ (second.plain (ambyc::gain), gainBefore);
     EXPECT_EQ (second.plain (ambyc::preset), 0.0f);
@@ -217,9 +206,9 @@ TEST_F (MainPanel, SaveAPresetFileAndOpenItAgain)
     ASSERT_TRUE (h->settle());
 
     // The button is enabled again once the panel has seen the save end (ten times a second).
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.presetGroup.openFileButton.isEnabled(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.presetGroup.openFileButton.isEnabled(); }));
     p.presetGroup.openFileButton.triggerClick();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (h->plain (ambyc::gain) - savedGain) < 1e-6f; }))
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return std::abs (h->plain (ambyc::gain) - savedGain) < 1e-6f; }))
         << "gain " << h->plain (ambyc::gain) << ", saved " << savedGain << "; dialog: "
         << escapeText (p.dialog.title + ": " + p.dialog.message) << "; requests " << requests.size();
     ASSERT_TRUE (idle());
@@ -259,17 +248,17 @@ TEST_F (MainPanel, APresetFileHoldsTheNameAndTheSoundOfTheClick)
     };
 
     p.presetGroup.saveFileButton.triggerClick();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return choose != nullptr; }, 20000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return choose != nullptr; }, 20000));
     EXPECT_EQ (requests.at (0).initialFile.getFileName(), "Clean.thrl6p");
 
     ASSERT_TRUE (h->amp->recallPreset (3));   // "Lead", another gain
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return h->plain (ambyc::preset) == 3.0f; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->plain (ambyc::preset) == 3.0f; }));
     ASSERT_TRUE (idle());
     ASSERT_GT (std::abs (h->plain (ambyc::gain) - cleanGain), 0.1f);
 
     chosen = temp.file ("Clean.thrl6p");
     choose (chosen);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
     ASSERT_TRUE (idle());
     EXPECT_FALSE (p.dialog.isVisible()) << escapeText (p.dialog.title + ": " + p.dialog.message);
 
@@ -304,7 +293,7 @@ TEST_F (MainPanel, StoreTheSoundInSlotThreeThroughChoiceAndConfirmation)
     EXPECT_TRUE (h->amp->state().presets[2].name == "Lead") << "nothing is stored before the confirmation";
 
     screen.click (centreIn (p, d.confirmButton));
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return h->amp->state().presets[2].name == "Edge"; }, 20000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->amp->state().presets[2].name == "Edge"; }, 20000));
     ASSERT_TRUE (idle());
 
     const auto amp = h->amp->state();
@@ -338,7 +327,7 @@ TEST_F (MainPanel, BackUpAndRestoreBehindAProgressDialogThatCannotBeDismissed)
     float highest = 0.0f;
     while (d.isVisible() && d.progressMode)
     {
-        SyncHarness::pump (20);
+        testwait::pump (20);
         texts.insert (d.message);
         highest = juce::jmax (highest, d.progress);
     }
@@ -364,8 +353,8 @@ TEST_F (MainPanel, BackUpAndRestoreBehindAProgressDialogThatCannotBeDismissed)
     EXPECT_EQ (d.confirmButton.getButtonText(), "RESTORE");
 
     d.confirmButton.triggerClick();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return d.isVisible() && d.progressMode; }));
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! d.isVisible(); }, 30000)) << escapeText (d.title + ": " + d.message);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return d.isVisible() && d.progressMode; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! d.isVisible(); }, 30000)) << escapeText (d.title + ": " + d.message);
     EXPECT_EQ (h->amp->state().presets[1].name, "Crunch");
 }
 
@@ -424,12 +413,7 @@ TEST_F (MainPanel, EachFailureShowsItsTitleAndTextAndLosesNothing)
         const auto gain = h->plain (ambyc::gain);
 
         c.run (*this);
-        const auto shown = messageBox();
-        const juce::String expected (c.expected);
-        if (expected.endsWithChar ('*'))
-            EXPECT_TRUE (shown.startsWith (expected.dropLastCharacters (1))) << escapeText (shown);
-        else
-            EXPECT_EQ (shown, expected);
+        EXPECT_TRUE (optest::matchesText (messageBox(), c.expected));
         EXPECT_FALSE (p.dialog.confirmButton.isVisible());
         EXPECT_EQ (p.dialog.cancelButton.getButtonText(), "OK");
 
@@ -448,7 +432,7 @@ TEST_F (MainPanel, EachFailureShowsItsTitleAndTextAndLosesNothing)
         }
 
         p.dialog.cancelButton.triggerClick();
-        SyncHarness::pump (50);
+        testwait::pump (50);
         EXPECT_FALSE (p.dialog.isVisible());
         panel.reset();
         h.reset();
@@ -460,14 +444,14 @@ TEST_F (MainPanel, UnpluggedDuringARestore)
     auto& p = connectedPanel();
     chosen = temp.file ("b.thrl6a");
     p.systemOverlay.onBackUp();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! p.dialog.isVisible(); }, 30000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }, 30000));
     ASSERT_TRUE (idle());
     const auto file = chosen.loadFileAsString();
 
     h->amp->setLatency (15);
     p.systemOverlay.onRestore();
     p.dialog.confirmButton.triggerClick();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.dialog.progress > 0.3f; }, 30000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.progress > 0.3f; }, 30000));
     h->amp->unplug();
 
     const auto shown = messageBox (30000);
@@ -483,7 +467,7 @@ TEST_F (MainPanel, OpeningAFileWhileAnOperationRunsChangesNothing)
 
     h->amp->setLatency (30);
     p.systemOverlay.onBackUp();   // runs a while
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! p.presetGroup.openFileButton.isEnabled(); })) << "the backup runs";
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.presetGroup.openFileButton.isEnabled(); })) << "the backup runs";
     const auto gain = h->plain (ambyc::gain);
     chosen = temp.file ("x.thrl6p");
     EXPECT_FALSE (p.presetGroup.openFileButton.isEnabled());
@@ -539,7 +523,7 @@ TEST_F (MainPanel, HeaderCommands)
     const auto names = optest::received (*h->amp, Request::AskPresetName);
     screen.click (centreIn (p, p.readButton));
     EXPECT_TRUE (p.readButton.isTimerRunning()) << "the read icon turns";
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return optest::received (*h->amp, Request::AskPresetName) >= names + 5; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return optest::received (*h->amp, Request::AskPresetName) >= names + 5; }));
 
     // The About page opens in front with the focus, on its first page.
     screen.click (centreIn (p, p.infoButton));
@@ -562,18 +546,18 @@ TEST_F (MainPanel, ReselectingTheActivePresetReloadsIt)
     const auto slotOne = p.getLocalPoint (&p.presetGroup.selector, ambyui::PresetSelector::slotBounds (0).getCentre().toInt());
 
     screen.click (slotOne);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return h->plain (ambyc::preset) == 1.0f; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->plain (ambyc::preset) == 1.0f; }));
     ASSERT_TRUE (idle());
 
     h->setPlain (ambyc::gain, 0.05f);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.presetGroup.selector.isMarked(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.presetGroup.selector.isMarked(); }));
     const auto selects = optest::received (*h->amp, Request::SelectPreset);
 
     screen.click (slotOne);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return optest::received (*h->amp, Request::SelectPreset) > selects; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return optest::received (*h->amp, Request::SelectPreset) > selects; }));
     ASSERT_TRUE (idle());
     EXPECT_NEAR (h->plain (ambyc::gain), 0.3f, 1e-4) << "the stored sound is back";
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return ! p.presetGroup.selector.isMarked(); }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return ! p.presetGroup.selector.isMarked(); }));
 }
 
 TEST_F (MainPanel, ReadAndReselectStayAvailableWhileAnOperationSettles)
@@ -589,7 +573,7 @@ TEST_F (MainPanel, ReadAndReselectStayAvailableWhileAnOperationSettles)
     harness.amp->addFault ({ FaultAction::Hold, Request::AskUnitType, 25, 0 });
     chosen = temp.file ("s.thrl6a");
     openPanel (harness).systemOverlay.onBackUp();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return harness.amp->held() == 1 && ! sync.busy; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return harness.amp->held() == 1 && ! sync.busy; }));
     ASSERT_TRUE (sync.operationInProgress());
 
     // The editor is closed with the progress box up and opened again. Read and reselect start
@@ -597,7 +581,7 @@ TEST_F (MainPanel, ReadAndReselectStayAvailableWhileAnOperationSettles)
     panel.reset();
     auto& p = openPanel (harness);
     OnScreen screen (p);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.readButton.isEnabled(); }, 5000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.readButton.isEnabled(); }, 5000));
     EXPECT_FALSE (p.presetGroup.saveFileButton.isEnabled());
     EXPECT_FALSE (p.presetGroup.saveToAmpButton.isEnabled());
     const auto selects = optest::received (*harness.amp, Request::SelectPreset);
@@ -606,8 +590,8 @@ TEST_F (MainPanel, ReadAndReselectStayAvailableWhileAnOperationSettles)
     screen.click (p.getLocalPoint (&p.presetGroup.selector, ambyui::PresetSelector::slotBounds (0).getCentre().toInt()));
 
     harness.amp->releaseHeld();
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return optest::received (*harness.amp, Request::SelectPreset) > selects; }));
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return ! sync.operationInProgress(); }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return optest::received (*harness.amp, Request::SelectPreset) > selects; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return ! sync.operationInProgress(); }));
     EXPECT_TRUE (chosen.existsAsFile());
     ASSERT_TRUE (idle());
 }
@@ -637,15 +621,15 @@ TEST_F (MainPanel, Pictures)
     AmbyControlEditor editor (*harness.processor);
     OnScreen screen (editor);   // as in a host: the About page takes the keyboard focus, only on screen
     auto& p = editor.panel;
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p.connected; }));
-    SyncHarness::pump (200);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.connected; }));
+    testwait::pump (200);
 
     auto shoot = [&] (const juce::String& name)
     {
         for (auto scale : { 1.0f, 1.5f })
         {
             editor.setSize (juce::roundToInt ((float) p.getWidth() * scale), juce::roundToInt (680.0f * scale));
-            SyncHarness::pump (30);
+            testwait::pump (30);
             saveArtefact (snapshot (editor), "panel-" + name + (scale == 1.0f ? "" : "-150"));
         }
         editor.setSize (p.getWidth(), 680);
@@ -655,18 +639,18 @@ TEST_F (MainPanel, Pictures)
 
     // Scopes with a chord going through the processor.
     p.scopeButton.triggerClick();
-    SyncHarness::pump (50);
+    testwait::pump (50);
     harness.processor->setRateAndBufferSizeDetails (48000.0, 512);
     testsignal::play (*harness.processor, testsignal::guitarChord (48000.0), 9600);
-    SyncHarness::pump (200);
+    testwait::pump (200);
     ASSERT_TRUE (p.scopesShown && p.scopeArea.isVisible());
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return p.scopeArea.spectrum.getLevels()[7] > -40.0f; }))
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return p.scopeArea.spectrum.getLevels()[7] > -40.0f; }))
         << "the chord's low E reaches the spectrum";
     shoot ("scopes");
     p.scopeButton.triggerClick();
 
     p.systemButton.triggerClick();
-    SyncHarness::pump (300);
+    testwait::pump (300);
     EXPECT_TRUE (p.systemOverlay.isVisible());
     shoot ("system");
     p.systemOverlay.close();
@@ -693,12 +677,12 @@ TEST_F (MainPanel, Pictures)
     p.dialog.close();
 
     harness.amp->unplug();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! p.connected; }));
-    SyncHarness::pump (150);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.connected; }));
+    testwait::pump (150);
     shoot ("connecting");
 
     SyncHarness second;
     AmbyControlEditor elsewhere (*second.processor);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return elsewhere.panel.usedElsewhere; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return elsewhere.panel.usedElsewhere; }));
     saveArtefact (snapshot (elsewhere), "panel-used-elsewhere");
 }

@@ -16,7 +16,7 @@ constexpr int plotLeft = 30, plotRight = viewW - 4;
 
 struct SignalView : ScopeFixture
 {
-    ScopeSignal view { processor };
+    ScopeSignal view { processor.getScopeTap() };
 
     SignalView() { view.setSize (viewW, viewH); }
 

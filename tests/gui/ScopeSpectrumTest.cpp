@@ -34,7 +34,7 @@ struct SpectrumView : ScopeFixture
     /** A new view: no levels left over from an earlier case. */
     void freshView()
     {
-        spectrum = std::make_unique<ScopeSpectrum> (processor);
+        spectrum = std::make_unique<ScopeSpectrum> (processor.getScopeTap());
         view().setSize (viewW, viewH);
         view().clock = [this] { return now; };
     }

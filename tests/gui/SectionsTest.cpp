@@ -7,9 +7,9 @@
 #include "editor/AmpZone.h"
 #include "editor/EffectZone.h"
 #include "editor/PresetGroup.h"
-#include "plugin/Slots.h"
 #include "tests/gui/WidgetHarness.h"
 #include "tests/plugin/HarnessFixture.h"
+#include "thr/Slots.h"
 #include "ui/Colours.h"
 #include "ui/LookAndFeel.h"
 
@@ -143,7 +143,7 @@ struct Sections : synctest::HarnessFixture
     /** Waits until the amp's type change has been read back and nothing more goes over the wire. */
     bool typeArrives (int typeSlot, float index)
     {
-        return SyncHarness::pumpUntil ([&] { return h->plain (typeSlot) == index; }) && h->settle();
+        return testwait::pumpUntil ([&] { return h->plain (typeSlot) == index; }) && h->settle();
     }
 
     std::unique_ptr<Stage> stage;
@@ -174,9 +174,9 @@ TEST_F (Sections, CabinetMenuAndLabelOnlyForModelsWithACabinet)
     // The same when the model is turned on the amplifier.
     ASSERT_TRUE (h->settle());
     ASSERT_TRUE (h->amp->changeType (ampUnit, 0x4A));   // Classic Clean
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return amp.cabinetBox.isVisible(); }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return amp.cabinetBox.isVisible(); }));
     ASSERT_TRUE (h->amp->changeType (ampUnit, 0xB7));   // Classic Bass
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return ! amp.cabinetBox.isVisible(); }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return ! amp.cabinetBox.isVisible(); }));
 }
 
 TEST_F (Sections, AmpSectionPlacesItsControls)
@@ -365,7 +365,7 @@ TEST_F (Sections, SwitchedOffSectionDimsItsBodyNotItsTitle)
 
     OnScreen screen (*stage);
     screen.click (stage->getLocalPoint (&zone.title.powerSwitch, juce::Point<int> (15, 8)));
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return h->plain (ambyc::fxOn) == 0.0f; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->plain (ambyc::fxOn) == 0.0f; }));
 
     EXPECT_FLOAT_EQ (zone.body.getAlpha(), 97.0f / 255.0f);
     EXPECT_EQ (zone.title.getAlpha(), 1.0f);
@@ -388,7 +388,7 @@ TEST_F (Sections, SwitchedOffSectionDimsItsBodyNotItsTitle)
     // Switched on from the amplifier, the body is whole again.
     ASSERT_TRUE (h->settle());
     ASSERT_TRUE (h->amp->turnKnob (mixUnit, 0x12F, 1.0f));
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return zone.body.getAlpha() == 1.0f; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return zone.body.getAlpha() == 1.0f; }));
     EXPECT_TRUE (zone.title.powerSwitch.isOn());
 }
 
@@ -468,7 +468,7 @@ TEST_F (Sections, KnobTurnedOnTheAmpMovesWithinTwoTicks)
         ASSERT_TRUE (h->amp->turnKnob (c.unit, c.param, c.value));
 
         // The report has arrived once the link has queued it for the engine.
-        ASSERT_TRUE (SyncHarness::waitUntil ([&]
+        ASSERT_TRUE (testwait::waitUntil ([&]
         {
             const std::lock_guard<std::mutex> g (sync.lock);
             return ! sync.updates.empty();
@@ -537,7 +537,7 @@ TEST_F (Sections, Pictures)
     ASSERT_TRUE (typeArrives (ambyc::ampModel, 13));
     ASSERT_TRUE (h->amp->turnKnob (mixUnit, 0x130, 1.0f));
     ASSERT_TRUE (h->amp->turnKnob (mixUnit, 0x132, 0.0f));
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return h->plain (ambyc::compOn) == 1.0f && h->plain (ambyc::reverbOn) == 0.0f; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->plain (ambyc::compOn) == 1.0f && h->plain (ambyc::reverbOn) == 0.0f; }));
     stage->presets.nameField.setText ("Bass with a longer name", juce::dontSendNotification);
     stage->layOutPresets();
     saveArtefact (snapshot (*stage), "sections-phaser-spring-bass");

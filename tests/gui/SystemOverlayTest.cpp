@@ -94,7 +94,7 @@ struct SystemPage : ::testing::Test
     {
         const auto before = countReceived (amp(), Req::Transmitter);
         sync().readSystem();
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return countReceived (amp(), Req::Transmitter) > before; }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return countReceived (amp(), Req::Transmitter) > before; }));
         ASSERT_TRUE (h->settle());
     }
 
@@ -104,7 +104,7 @@ struct SystemPage : ::testing::Test
     {
         panel->open();
         page().stopTimer();
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return countReceived (amp(), Req::Transmitter) > 0; }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return countReceived (amp(), Req::Transmitter) > 0; }));
         ASSERT_TRUE (h->settle());
         page().refresh();
     }
@@ -286,7 +286,7 @@ TEST_F (SystemPage, APickWaitingForItsNotificationSurvivesARefresh)
         page().refresh();
         EXPECT_EQ (c.box.getSelectedId(), (int) c.picked) << "the refresh put the old value back";
 
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return systemWrites (amp()) > writes; }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return systemWrites (amp()) > writes; }));
         ASSERT_TRUE (h->settle());
         EXPECT_EQ (held (amp(), c.id), c.picked);
 
@@ -344,7 +344,7 @@ TEST_F (SystemPage, EditsWithTheMouseReachTheAmp)
     screen.release (centre - juce::Point<int> (0, 40));
     const auto dragged = juce::roundToInt (page().ledKnob.knob.getValue());
     EXPECT_GT (dragged, 40);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return held (amp(), 2) == (uint32_t) dragged; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return held (amp(), 2) == (uint32_t) dragged; }));
     EXPECT_GE (systemWrites (amp()), 1);
 
     struct Case
@@ -371,7 +371,7 @@ TEST_F (SystemPage, EditsWithTheMouseReachTheAmp)
     {
         SCOPED_TRACE (c.name);
         c.edit();
-        EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return held (amp(), c.id) == c.raw; }));
+        EXPECT_TRUE (testwait::pumpUntil ([&] { return held (amp(), c.id) == c.raw; }));
     }
     EXPECT_TRUE (page().channelBox.isEnabled());   // manual mode opened the channel menu
 
@@ -443,7 +443,7 @@ TEST_F (SystemPage, InformationRow)
 
     // Disconnected: the firmware is unknown, the last reports stay.
     amp().unplug();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! sync().isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! sync().isConnected(); }));
     EXPECT_EQ (row()[0].value, dash);
     EXPECT_EQ (row()[1].value, "plugged");
 }
@@ -516,14 +516,14 @@ TEST_F (SystemPage, BackUpAndRestoreNeedTheAmpAndNoOperation)
     clickBoth();
     EXPECT_EQ (backUps, 1);
     EXPECT_EQ (restores, 1);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return done; }, 30000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return done; }, 30000));
     file.deleteFile();
     amp().setLatency (0);
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return enabled(); }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return enabled(); }));
 
     // While another instance holds the amp.
     SyncHarness second;
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] {
+    ASSERT_TRUE (testwait::pumpUntil ([&] {
         return second.sync().getLink().state.load() == thr::ThrLink::State::InUseElsewhere; }));
     Panel secondPanel (*second.processor);
     secondPanel.overlay.refresh();
@@ -532,7 +532,7 @@ TEST_F (SystemPage, BackUpAndRestoreNeedTheAmpAndNoOperation)
 
     // While connecting to an unplugged amp.
     amp().unplug();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! sync().isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! sync().isConnected(); }));
     EXPECT_FALSE (enabled());
     clickBoth();
     EXPECT_EQ (backUps, 1);
@@ -553,7 +553,7 @@ TEST_F (SystemPage, EveryFortiethTickAsksTheAmpAgain)
         if (tick % 40 == 0)
         {
             SCOPED_TRACE (tick);
-            ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return reads() == 1 + tick / 40; }));
+            ASSERT_TRUE (testwait::pumpUntil ([&] { return reads() == 1 + tick / 40; }));
             EXPECT_EQ (countReceived (amp(), Req::AskSystem) - asksBefore, tick / 40 * (int) AmpSync::systemCodes().size());
         }
         else if (tick == 39)
@@ -632,7 +632,7 @@ TEST_F (SystemPage, Picture)
     amp().modify ([] (thr::Thr30State& s) { s.system[3] = 1; s.globals[0x147] = 0; s.transmitter.docked = false; });
     readAll();
     amp().unplug();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! sync().isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! sync().isConnected(); }));
     page().refresh();
     saveArtefact (snapshot (*panel, 1.0f), "system-overlay-unplugged");
 

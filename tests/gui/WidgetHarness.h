@@ -65,7 +65,7 @@ class OnScreen
 public:
     explicit OnScreen (juce::Component& c, juce::Point<int> topLeft = { 20, 20 }) : comp (c)
     {
-        parkPointer();
+        lookprobe::parkPointer();
         comp.setTopLeftPosition (topLeft);
         comp.addToDesktop (0);
         comp.setVisible (true);
@@ -76,7 +76,7 @@ public:
     {
         if (alive != nullptr)   // a test may have deleted the component already
             comp.removeFromDesktop();
-        parkPointer();
+        lookprobe::parkPointer();
     }
 
     void move (juce::Point<int> p)  { send (p, {}); }
@@ -125,24 +125,10 @@ public:
     void warpPointer (juce::Point<int> p)
     {
         juce::Desktop::setMousePosition (comp.localPointToGlobal (p));
-        settlePointer();
+        lookprobe::settlePointer();
     }
 
 private:
-    /** The real pointer waits in the screen's far corner, away from every test window, so it
-        cannot send its own enter and move events into one. */
-    static void parkPointer()
-    {
-        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-        juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (2, 2));
-        settlePointer();
-    }
-
-    /** The X server reports a warped pointer as enter, leave and motion events that arrive later;
-        on a loaded machine much later. Give them time to arrive before the test goes on, so a late
-        leave event cannot undo what the test then sends. */
-    static void settlePointer() { lookprobe::pump (150); }
-
     void send (juce::Point<int> p, juce::ModifierKeys mods)
     {
         auto* peer = comp.getPeer();
@@ -158,11 +144,7 @@ private:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-/** Pumps the message loop until the condition holds, at most timeoutMs. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    return lookprobe::pumpUntil (condition, timeoutMs);
-}
+using testwait::pumpUntil;
 
 /** Waits for a hover fade to reach its goal and stop (12 ticks for a full fade at 60 Hz, longer on
     a busy machine), then reports where it ended. */

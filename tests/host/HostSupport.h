@@ -8,6 +8,8 @@
 // tests/host/isolated.sh, which ctest uses): no MIDI device is listed and the claim's name lives
 // in a network namespace of its own. Without that isolation nothing is loaded and every test fails.
 
+#include "tests/TestWait.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -86,24 +88,8 @@ struct Isolation : ::testing::Environment
     }
 };
 
-inline void pump (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-/** Pumps until the condition holds, at most timeoutMs. */
-template <typename Condition>
-bool pumpUntil (Condition&& condition, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pump (20);
-    }
-    return true;
-}
+using testwait::pump;
+using testwait::pumpUntil;
 
 /** One instance of the plug-in in one format, loaded as a host loads it. */
 struct Loaded

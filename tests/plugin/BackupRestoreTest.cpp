@@ -74,7 +74,7 @@ struct BackupRestore : OperationFixture
                                                                      SimulatedThr30* releasing = nullptr)
     {
         std::vector<std::pair<juce::String, float>> seen;
-        const auto end = juce::Time::getMillisecondCounterHiRes() + SyncHarness::patienceMs;
+        const auto end = juce::Time::getMillisecondCounterHiRes() + testwait::patienceMs;
         for (;;)
         {
             // A held answer means the worker waits: the report read now is the one before it.
@@ -91,7 +91,7 @@ struct BackupRestore : OperationFixture
                 return seen;
             if (waiting)
                 releasing->releaseHeld();
-            SyncHarness::pump (1);
+            testwait::pump (1);
         }
     }
 };
@@ -318,12 +318,9 @@ TEST_F (BackupRestore, EveryCheckOfTheFileComesBeforeTheAmp)
         Completions done;
         ASSERT_TRUE (t.sync().restore (c.file(), done.record()));
         ASSERT_TRUE (done.wait());
-        SyncHarness::pump (30);
+        testwait::pump (30);
         ASSERT_EQ (done.count(), 1u);
-        if (c.text.endsWith ("*"))
-            EXPECT_TRUE (done.last().startsWith (c.text.dropLastCharacters (1))) << done.last();
-        else
-            EXPECT_EQ (done.last(), c.text);
+        EXPECT_TRUE (matchesText (done.last(), c.text));
         ASSERT_TRUE (waitIdle (t));
     }
 
@@ -361,7 +358,7 @@ TEST_F (BackupRestore, RestoreWhenTheAmpFails)
     for (auto const& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.sync().isConnected(); }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return t.sync().isConnected(); }));
         ASSERT_TRUE (waitIdle (t));
         t.amp->modify ([] (thr::Thr30State& st) { for (auto& p : st.presets) p.name = "Old"; });
 
@@ -379,7 +376,7 @@ TEST_F (BackupRestore, RestoreWhenTheAmpFails)
     }
 
     // The amplifier still works: the next restore goes through.
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.sync().isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.sync().isConnected(); }));
     ASSERT_TRUE (waitIdle (t));
     Completions done;
     ASSERT_TRUE (t.sync().restore (file, done.record()));
@@ -403,7 +400,7 @@ TEST_F (BackupRestore, BackupWhenTheAmpFailsLeavesTheFileAsItWas)
     for (auto const& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.sync().isConnected(); }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return t.sync().isConnected(); }));
         ASSERT_TRUE (waitIdle (t));
 
         t.amp->addFault (c.fault);
@@ -415,7 +412,7 @@ TEST_F (BackupRestore, BackupWhenTheAmpFailsLeavesTheFileAsItWas)
     }
 
     // A file that cannot be written: the amplifier is read, then writing fails.
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.sync().isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.sync().isConnected(); }));
     ASSERT_TRUE (waitIdle (t));
     const auto unwritable = temp.file ("no such folder").getChildFile ("backup");
     Completions done;
@@ -433,20 +430,20 @@ TEST_F (BackupRestore, UnpluggedWhileRunning)
     t.amp->addFault ({ Action::Hold, Req::SelectPreset, 3, 0 });
     Completions waiting;
     ASSERT_TRUE (t.sync().backUp (file, waiting.record()));
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 1; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.amp->held() == 1; }));
     t.amp->unplug();
     expectOnce (waiting, "THR30II did not answer");
     EXPECT_FALSE (file.exists());
 
     t.amp->clearFaults();
     t.amp->replug();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.sync().isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.sync().isConnected(); }));
     ASSERT_TRUE (waitIdle (t));
 
     // A cable that fails between two requests.
     Completions failing;
     ASSERT_TRUE (t.sync().backUp (file, failing.record()));
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return received (*t.amp, Req::AskPresetName) >= 2; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return received (*t.amp, Req::AskPresetName) >= 2; }));
     t.amp->setSendsFail (true);
     expectOnce (failing, "THR30II not connected");
     EXPECT_FALSE (file.exists());
@@ -474,7 +471,7 @@ TEST_F (BackupRestore, UnpluggedWhileSettling)
 
     t.amp->clearFaults();
     t.amp->replug();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return sync.isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return sync.isConnected(); }));
     ASSERT_TRUE (waitIdle (t));
 
     // The restore reads the amplifier back; its first question (after the work's twenty) is held.
@@ -582,13 +579,13 @@ TEST_F (BackupRestore, CommandsWaitWhileAnOperationSettles)
         EXPECT_EQ (sync.openPresetFile (temp.file ("e.thrl6p")).getErrorMessage(), "busy");
 
         // The selection may still be on its way to the amplifier.
-        ASSERT_TRUE (SyncHarness::waitUntil ([&] { return t.amp->held() == 1; }));
+        ASSERT_TRUE (testwait::waitUntil ([&] { return t.amp->held() == 1; }));
         t.amp->releaseHeld();
     });
     ASSERT_TRUE (triedWhileSettling);
     expectOnce (backedUp, "ok");
     ASSERT_TRUE (waitIdle (t));
-    SyncHarness::pump (100);
+    testwait::pump (100);
     EXPECT_TRUE (refused.results.empty());
     EXPECT_FALSE (temp.file ("d.thrl6a").exists());
     EXPECT_FALSE (temp.file ("e.thrl6p").exists());

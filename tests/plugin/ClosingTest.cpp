@@ -32,7 +32,7 @@ struct Step
 struct Closing : OperationFixture
 {
     /** The answer time of the link: far longer than the test, so that only closing ends a wait. */
-    static constexpr int neverMs = 10 * SyncHarness::patienceMs;
+    static constexpr int neverMs = 10 * testwait::patienceMs;
 
     /** Starts an operation, waits for the step, destroys the processor and checks that it did
         not wait for the amplifier. */
@@ -51,11 +51,11 @@ struct Closing : OperationFixture
         auto* amp = t.amp;
         if (step.request)
         {
-            ASSERT_TRUE (SyncHarness::pumpUntil ([amp] { return amp->held() > 0; }));
+            ASSERT_TRUE (testwait::pumpUntil ([amp] { return amp->held() > 0; }));
         }
         else
         {
-            ASSERT_TRUE (SyncHarness::waitUntil ([sync] { const std::lock_guard<std::mutex> g (sync->lock); return sync->finished.has_value(); }));
+            ASSERT_TRUE (testwait::waitUntil ([sync] { const std::lock_guard<std::mutex> g (sync->lock); return sync->finished.has_value(); }));
         }
 
         // The held answer never comes: closing must not wait for it, nor for the 5 s limit of

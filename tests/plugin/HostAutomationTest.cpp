@@ -63,7 +63,7 @@ TEST_F (HostAutomation, ParametersSetOnTheHostsThreadWhileTheEngineWorks)
     // move other settings, which the engine applies to their parameters on this thread.
     const auto writesBefore = settingWrites (*t.amp).size();
     float reverbMix = 0.0f;
-    const bool busy = SyncHarness::pumpUntil ([&]
+    const bool busy = testwait::pumpUntil ([&]
     {
         reverbMix = reverbMix > 0.8f ? 0.1f : reverbMix + 0.05f;
         t.amp->turnKnob (mixUnit, 0x12A, reverbMix);
@@ -73,7 +73,7 @@ TEST_F (HostAutomation, ParametersSetOnTheHostsThreadWhileTheEngineWorks)
     host.join();
     ASSERT_TRUE (busy) << rounds.load() << " rounds";
 
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (t.plain (s::reverbMix) - reverbMix) < 1.0e-6f; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return std::abs (t.plain (s::reverbMix) - reverbMix) < 1.0e-6f; }));
     ASSERT_TRUE (t.settle());
 
     const auto amp = t.amp->state();

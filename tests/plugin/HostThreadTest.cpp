@@ -91,25 +91,25 @@ TEST (HostThread, RestoredAndDeletedOnTheHostsThreadWhileTheTickRuns)
             stage = 2;
         });
 
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return made.load() != nullptr; }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return made.load() != nullptr; }));
         auto* p = made.load();
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p->getSync().isConnected(); }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return p->getSync().isConnected(); }));
 
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return p->getSync().ampSynced.load(); }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return p->getSync().ampSynced.load(); }));
 
         // Knob turns on the amplifier, waiting for the tick when the restore comes: they belong
         // to the sound the project replaces.
         auto& sync = p->getSync();
         for (float v : { 0.1f, 0.2f, 0.3f })
             ASSERT_TRUE (p->amp->turnKnob (0x10C, 0x58, v));
-        ASSERT_TRUE (SyncHarness::waitUntil ([&]
+        ASSERT_TRUE (testwait::waitUntil ([&]
         {
             const std::lock_guard<std::mutex> g (sync.lock);
             return sync.updates.size() >= 3;
         }));
         stage = 1;
 
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return stage.load() == 2; }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return stage.load() == 2; }));
         host.join();
         EXPECT_EQ (wrongAfterRestore.load(), 0) << seen;
     }

@@ -24,7 +24,7 @@ using IdleTick = HarnessFixture;
 /** Pumps until the tick has gone to sleep. */
 bool asleep (SyncHarness& t)
 {
-    return SyncHarness::pumpUntil ([&] { return ! t.sync().isTimerRunning(); }, 10000);
+    return testwait::pumpUntil ([&] { return ! t.sync().isTimerRunning(); }, 10000);
 }
 } // namespace
 
@@ -40,19 +40,19 @@ TEST_F (IdleTick, SleepsWhenIdleAndWakesForEveryKindOfWork)
         t.setPlain (s::gain, 0.61f);
     });
     host.join();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (*t.amp->state().value (ampUnit, gainParam) - 0.61) < 1e-6; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return std::abs (*t.amp->state().value (ampUnit, gainParam) - 0.61) < 1e-6; }));
     EXPECT_TRUE (t.sync().isTimerRunning());
 
     // A knob turned on the amplifier.
     ASSERT_TRUE (asleep (t));
     ASSERT_TRUE (t.amp->turnKnob (ampUnit, gainParam, 0.2f));
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (t.plain (s::gain) - 0.2f) < 1e-6f; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return std::abs (t.plain (s::gain) - 0.2f) < 1e-6f; }));
 
     // A read the editor asks for.
     ASSERT_TRUE (asleep (t));
     t.amp->clearLogs();
     t.sync().readNamesRequested = true;
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->received().size() >= 5; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return t.amp->received().size() >= 5; }));
     ASSERT_TRUE (t.settle());
 }
 
@@ -67,13 +67,13 @@ TEST (IdleWatch, WakesOncePerArmingAndNeverWhenDisarmed)
     EXPECT_EQ (wakes.load(), 0) << "not armed";
 
     watch.arm();
-    ASSERT_TRUE (SyncHarness::waitUntil ([&] { return wakes.load() == 1; }));
+    ASSERT_TRUE (testwait::waitUntil ([&] { return wakes.load() == 1; }));
     juce::Thread::sleep (60);   // the point: no second wake without a new arming
     EXPECT_EQ (wakes.load(), 1);
     EXPECT_FALSE (watch.isArmed());
 
     watch.arm();
-    ASSERT_TRUE (SyncHarness::waitUntil ([&] { return wakes.load() == 2; }));
+    ASSERT_TRUE (testwait::waitUntil ([&] { return wakes.load() == 2; }));
 
     work = false;
     watch.arm();

@@ -63,7 +63,7 @@ TEST_F (Lv2Values, EveryValueIsToldOnceMadeAndAfterEachRestoreAndNothingGoesToTh
     const auto all = (size_t) t.processor->getParameters().size();
 
     ASSERT_TRUE (t.connect());
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return told.count() == all; })) << told.count() << " of " << all;
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return told.count() == all; })) << told.count() << " of " << all;
     EXPECT_EQ (settingWrites (*t.amp).size(), 0u);
 
     // A restore of the values the processor already holds changes none of them: each is told again.
@@ -71,7 +71,7 @@ TEST_F (Lv2Values, EveryValueIsToldOnceMadeAndAfterEachRestoreAndNothingGoesToTh
     t.processor->getStateInformation (state);
     told.clear();
     t.processor->setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return told.count() == all; })) << told.count() << " of " << all;
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return told.count() == all; })) << told.count() << " of " << all;
     ASSERT_TRUE (t.settle());
     EXPECT_EQ (settingWrites (*t.amp).size(), 0u);
 }

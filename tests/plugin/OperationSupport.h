@@ -42,9 +42,9 @@ struct Completions
     juce::String last() const { return results.empty() ? juce::String ("(none)") : results.back(); }
 
     /** Pumps until the completion came; false after the time limit. */
-    bool wait (int timeoutMs = SyncHarness::patienceMs) const
+    bool wait (int timeoutMs = testwait::patienceMs) const
     {
-        return SyncHarness::pumpUntil ([this] { return ! results.empty(); }, timeoutMs);
+        return testwait::pumpUntil ([this] { return ! results.empty(); }, timeoutMs);
     }
 
     std::vector<juce::String> results;
@@ -52,7 +52,7 @@ struct Completions
 };
 
 /** Pumps until no operation runs or settles and the engine has nothing left to do. */
-inline bool waitIdle (SyncHarness& h, int timeoutMs = SyncHarness::patienceMs)
+inline bool waitIdle (SyncHarness& h, int timeoutMs = testwait::patienceMs)
 {
     return h.settle (0, timeoutMs);
 }
@@ -97,6 +97,18 @@ inline juce::String progressText (AmpSync& sync, float* fraction = nullptr)
     return sync.progress ? sync.progress->text : juce::String();
 }
 
+/** Whether a text is the expected one; an expected text ending in "*" stands for every text that
+    begins with what comes before the "*" (for messages that end in a path or a parser's words). */
+inline ::testing::AssertionResult matchesText (juce::String const& actual, juce::String const& expected)
+{
+    const bool prefix = expected.endsWithChar ('*');
+    if (prefix ? actual.startsWith (expected.dropLastCharacters (1)) : actual == expected)
+        return ::testing::AssertionSuccess();
+    const auto shown = [] (juce::String const& s) { return "\"" + s.replace ("\n", "\\n").toStdString() + "\""; };
+    return ::testing::AssertionFailure() << shown (actual) << (prefix ? " does not begin with " : " is not ")
+                                         << shown (prefix ? expected.dropLastCharacters (1) : expected);
+}
+
 /** "…" */
 inline juce::String ellipsis() { return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")); }
 
@@ -107,7 +119,7 @@ struct OperationFixture : synctest::HarnessFixture
     static void expectOnce (Completions& done, juce::String const& text)
     {
         ASSERT_TRUE (done.wait()) << "no completion; expected " << text;
-        SyncHarness::pump (60);   // nothing more must come: a second completion would come from a later tick
+        testwait::pump (60);   // nothing more must come: a second completion would come from a later tick
         EXPECT_EQ (done.results, std::vector<juce::String> { text });
         EXPECT_EQ (done.offMessageThread.load(), 0);
     }

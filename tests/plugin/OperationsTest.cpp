@@ -129,7 +129,7 @@ TEST_F (Operations, StoreFailures)
     for (auto const& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.sync().isConnected(); }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return t.sync().isConnected(); }));
         ASSERT_TRUE (waitIdle (t));
 
         t.amp->addFault (c.fault);
@@ -141,7 +141,7 @@ TEST_F (Operations, StoreFailures)
     }
 
     // Whatever failed, the parameters follow the amplifier again and the amplifier is usable.
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.sync().isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.sync().isConnected(); }));
     ASSERT_TRUE (waitIdle (t));
     Completions done;
     t.sync().saveToAmp (1, "At Last", done.record());
@@ -215,7 +215,7 @@ TEST_F (Operations, StoreAfterALateAcknowledgement)
     t.amp->addFault ({ Action::Hold, Req::Dump, 1 });
     Completions done;
     t.sync().saveToAmp (1, "Late", done.record());
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 2; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.amp->held() == 2; }));
     EXPECT_EQ (t.amp->releaseHeld(), 2);
     expectOnce (done, "ok");
     EXPECT_EQ (t.amp->state().presets[1].name, "Late");
@@ -501,10 +501,7 @@ TEST_F (Operations, OpenFailuresChangeNothing)
     for (auto const& c : cases)
     {
         const auto error = t.sync().openPresetFile (c.file()).getErrorMessage();
-        if (c.text.endsWith ("*"))
-            EXPECT_TRUE (error.startsWith (c.text.dropLastCharacters (1))) << c.what << ": " << error;
-        else
-            EXPECT_EQ (error, c.text) << c.what;
+        EXPECT_TRUE (matchesText (error, c.text)) << c.what;
     }
 
     // While an operation runs nothing is opened.
@@ -560,7 +557,7 @@ TEST_F (Operations, EveryOperationFailsOnceWhenTheAmpIsNotConnected)
 {
     h = std::make_unique<SyncHarness> ([] (SimulatedThr30& amp) { amp.unplug(); });
     auto& sync = h->sync();
-    SyncHarness::pump (50);
+    testwait::pump (50);
     ASSERT_FALSE (sync.isConnected());
 
     const auto backup = temp.file ("b.thrl6a");
@@ -601,7 +598,7 @@ TEST_F (Operations, AnOperationRefusedWhileAnotherRunsNeverCompletes)
 
     expectOnce (first, "ok");
     ASSERT_TRUE (waitIdle (t));
-    SyncHarness::pump (100);
+    testwait::pump (100);
     for (auto* c : { &save, &file, &backup, &restore, &badName })
         EXPECT_TRUE (c->results.empty());
     EXPECT_EQ (t.amp->state().presets[1].name, "Crunch");

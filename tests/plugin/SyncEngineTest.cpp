@@ -102,7 +102,7 @@ TEST_F (SyncEngine, HostChangeReachesTheAmpWithinOneTick)
     t.setPlain (s::compOn, 1.0f);
     t.sync().service();   // one tick, and no further ones while waiting
 
-    EXPECT_TRUE (SyncHarness::waitUntil ([&] { return settingWrites (*t.amp).size() == 4; }));
+    EXPECT_TRUE (testwait::waitUntil ([&] { return settingWrites (*t.amp).size() == 4; }));
     EXPECT_FLOAT_EQ (ampValue (*t.amp, ampUnit, 0x58), 0.62f);
     EXPECT_FLOAT_EQ (ampValue (*t.amp, mixUnit, 0x69), -42.5f);
     EXPECT_EQ (ampValue (*t.amp, mixUnit, 0x107), 4.0f);
@@ -127,7 +127,7 @@ TEST_F (SyncEngine, TypeGoesFirstAndSettingFollowsUnderTheNewType)
     t.setPlain (s::fxType, 2.0f);   // Phaser
     t.sync().service();
 
-    ASSERT_TRUE (SyncHarness::waitUntil ([&] { return ! settingWrites (*t.amp).empty(); }));
+    ASSERT_TRUE (testwait::waitUntil ([&] { return ! settingWrites (*t.amp).empty(); }));
     const auto sent = sentRequests (*t.amp);
     ASSERT_GE (sent.size(), 2u);
     EXPECT_EQ (sent[0].op, (uint32_t) thr::opSetUnitType);
@@ -154,7 +154,7 @@ TEST_F (SyncEngine, DraggedKnobGivesOneWrite)
 
     for (int i = 1; i <= 50; ++i)
         t.setPlain (s::gain, 0.3f + 0.01f * (float) i);
-    t.pump (40);
+    testwait::pump (40);
     ASSERT_TRUE (t.settle());
 
     EXPECT_EQ (writesOf (*t.amp, ampUnit, 0x58), (std::vector<float> { 0.8f }));
@@ -169,7 +169,7 @@ TEST_F (SyncEngine, KnobTurnedOnTheAmpMovesTheParameter)
     ASSERT_TRUE (t.amp->turnKnob (ampUnit, 0x58, 0.77f));
     ASSERT_TRUE (t.amp->turnKnob (mixUnit, 0x69, -30.0f));
     ASSERT_TRUE (t.amp->turnKnob (mixUnit, 0x130, 1.0f));
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (t.plain (s::gain) - 0.77f) < 1e-6f
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return std::abs (t.plain (s::gain) - 0.77f) < 1e-6f
                                                       && t.plain (s::gateThreshold) == -30.0f
                                                       && t.plain (s::compOn) == 1.0f; }));
     ASSERT_TRUE (t.settle());
@@ -191,13 +191,13 @@ TEST_F (SyncEngine, ValuesThatAreNoNumbersMoveNothing)
     for (uint32_t bits : { 0x7fc00000u, 0x7f800000u })
         t.amp->sendReport (thr::words ({ 4, 16, ampUnit, 0x58, thr::tagFloat, bits }));
     ASSERT_TRUE (t.amp->turnKnob (ampUnit, 0x57, 0.61f));
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (t.plain (s::treble) - 0.61f) < 1e-6f; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return std::abs (t.plain (s::treble) - 0.61f) < 1e-6f; }));
     EXPECT_EQ (t.plain (s::gain), gain);
 
     // A full read whose every value answer holds NaN leaves every slot as it was.
     t.amp->addFault ({ SimulatedThr30::FaultAction::Garble, Req::AskParam, 0, 0, 0x7fc00000u });
     ASSERT_TRUE (t.amp->changeType (effectUnit, 0xD0));   // Phaser: the engine reads everything again
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return t.plain (s::fxType) == 2.0f; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return t.plain (s::fxType) == 2.0f; }));
     ASSERT_TRUE (t.settle());
     EXPECT_EQ (t.plain (s::gain), gain);
     EXPECT_EQ (t.plain (s::master), master);
@@ -215,7 +215,7 @@ TEST_F (SyncEngine, PresetRecalledOnTheAmpMovesThePresetAndReadsTheSound)
     }
 
     ASSERT_TRUE (t.amp->recallPreset (3));   // "Lead": Boutique Lead, Flanger, Digital Delay, Hall
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return t.plain (s::preset) == 3.0f && std::abs (t.plain (s::gain) - 0.75f) < 1e-6f; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return t.plain (s::preset) == 3.0f && std::abs (t.plain (s::gain) - 0.75f) < 1e-6f; }));
     ASSERT_TRUE (t.settle());
 
     EXPECT_EQ (t.plain (s::ampModel), 10.0f);
@@ -241,7 +241,7 @@ TEST_F (SyncEngine, TypeChangedOnTheAmpReadsTheSettingsAgain)
     t.amp->clearLogs();
 
     ASSERT_TRUE (t.amp->changeType (reverbUnit, 0xF3));   // Spring: its settings return to their defaults
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return t.plain (s::reverbType) == 0.0f && std::abs (t.plain (s::reverbTone) - 0.5f) < 1e-6f; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return t.plain (s::reverbType) == 0.0f && std::abs (t.plain (s::reverbTone) - 0.5f) < 1e-6f; }));
     ASSERT_TRUE (t.settle());
 
     EXPECT_EQ (countSent (*t.amp, thr::opAskUnitType), 4);
@@ -288,7 +288,7 @@ TEST_F (SyncEngine, ValueAnsweredAfterTheUserMovedTheKnobIsDropped)
     ValueLog gainLog (t.param (s::gain));
 
     t.sync().readRequested = true;
-    ASSERT_TRUE (t.pumpUntil ([&] { return ! t.sync().readRequested.load(); }));   // the tick started the read
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! t.sync().readRequested.load(); }));   // the tick started the read
 
     // The read's question for the gain is on the wire, its answer (0.3) still on the way.
     auto gainAsked = [&]
@@ -298,7 +298,7 @@ TEST_F (SyncEngine, ValueAnsweredAfterTheUserMovedTheKnobIsDropped)
                 return true;
         return false;
     };
-    ASSERT_TRUE (SyncHarness::waitUntil (gainAsked));
+    ASSERT_TRUE (testwait::waitUntil (gainAsked));
     t.setPlain (s::gain, 0.9f);
     ASSERT_TRUE (t.settle());
 
@@ -320,10 +320,10 @@ TEST_F (SyncEngine, AmpReportsOfAnUnconfirmedTypeWriteAreIgnoredUntilAReadConfir
 
     t.setPlain (s::fxType, 2.0f);    // Phaser
     t.setPlain (s::fxSpeed, 0.8f);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 1 && t.sync().writeCount[s::fxSpeed].load() > speedWrites; }));
-    t.pump (50);   // the tick counts the write just before it hands it to the link
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.amp->held() == 1 && t.sync().writeCount[s::fxSpeed].load() > speedWrites; }));
+    testwait::pump (50);   // the tick counts the write just before it hands it to the link
     ASSERT_EQ (t.amp->releaseHeld(), 1);
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 1; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.amp->held() == 1; }));
     EXPECT_FLOAT_EQ (ampValue (*t.amp, effectUnit, 0xD4), 0.8f);
 
     // While the type write is unconfirmed the amplifier reports an older speed and another type;
@@ -333,21 +333,21 @@ TEST_F (SyncEngine, AmpReportsOfAnUnconfirmedTypeWriteAreIgnoredUntilAReadConfir
     t.sync().ampFrame ({ 1, 0, 0, thr::words ({ 4, 16, effectUnit, 0xD4, thr::tagFloat, thr::floatBits (0.2f) }) });
     t.sync().ampFrame ({ 1, 0, 0, thr::words ({ 3, 8, effectUnit, 0xDC }) });
     auto& sync = t.sync();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { const std::lock_guard<std::mutex> g (sync.lock); return sync.updates.empty(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { const std::lock_guard<std::mutex> g (sync.lock); return sync.updates.empty(); }));
     EXPECT_GT (t.sync().typeWriteCount.load(), t.sync().typeAckCount);
     EXPECT_FLOAT_EQ (t.plain (s::fxSpeed), 0.8f);
     EXPECT_EQ (t.plain (s::fxType), 2.0f);
 
     // The full read confirms the type and then takes the amplifier's values.
     t.amp->releaseHeld();
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return t.sync().typeAckCount == t.sync().typeWriteCount.load(); }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return t.sync().typeAckCount == t.sync().typeWriteCount.load(); }));
     ASSERT_TRUE (t.settle());
     EXPECT_FLOAT_EQ (t.plain (s::fxSpeed), 0.2f);
     EXPECT_EQ (t.plain (s::fxType), 2.0f);
 
     // Confirmed: the amplifier's own reports count again.
     ASSERT_TRUE (t.amp->turnKnob (effectUnit, 0xD4, 0.45f));
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (t.plain (s::fxSpeed) - 0.45f) < 1e-6f; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return std::abs (t.plain (s::fxSpeed) - 0.45f) < 1e-6f; }));
 }
 
 TEST_F (SyncEngine, ReadRequestsMergeWhileOneIsQueued)
@@ -358,7 +358,7 @@ TEST_F (SyncEngine, ReadRequestsMergeWhileOneIsQueued)
     t.amp->addFault ({ SimulatedThr30::FaultAction::Hold, Req::SetParam, 1, 0 });
     t.setPlain (s::gain, 0.4f);
     t.sync().service();
-    ASSERT_TRUE (SyncHarness::waitUntil ([&] { return t.amp->held() == 1; }));
+    ASSERT_TRUE (testwait::waitUntil ([&] { return t.amp->held() == 1; }));
 
     t.sync().requestReadAll (false);
     t.sync().requestReadAll (false);
@@ -382,7 +382,7 @@ TEST_F (SyncEngine, PresetSelection)
     EXPECT_EQ (t.amp->state().selected, 0);
 
     t.setPlain (s::preset, 4.0f);   // "Hi Gain"
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (t.plain (s::gain) - 0.85f) < 1e-6f; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return std::abs (t.plain (s::gain) - 0.85f) < 1e-6f; }));
     ASSERT_TRUE (t.settle());
     EXPECT_EQ (t.amp->state().selected, 3);
     EXPECT_EQ (countSent (*t.amp, selectPresetOp), 1);
@@ -516,7 +516,7 @@ TEST_F (SyncEngine, TheExactValueReceivedIsResent)
     auto& t = connected();
     const float noisy = 0.28999f;   // as the amplifier stores it
     ASSERT_TRUE (t.amp->turnKnob (ampUnit, 0x58, noisy));
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.plain (s::gain) == noisy; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.plain (s::gain) == noisy; }));
 
     const float received = t.param (s::gain).getValue();
     t.setPlain (s::gain, 0.5f);
@@ -606,7 +606,7 @@ TEST_F (SyncEngine, ReadToneFailures)
     EXPECT_EQ (readTone (tone).getErrorMessage(), "THRGroupFX4EffectReverb: type 0x105 not supported yet");
 
     t.amp->unplug();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! t.sync().isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! t.sync().isConnected(); }));
     EXPECT_EQ (readTone (tone).getErrorMessage(), "THR30II not connected");
     EXPECT_EQ (tone.toString(), "untouched");
 }
@@ -630,7 +630,7 @@ TEST_F (SyncEngine, ReopenedProjectSendsItsSoundToTheAmp)
     auto& t = connected();
     t.amp->clearLogs();
     t.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (ampValue (*t.amp, reverbUnit, 0xFC) - 0.35f) < 1e-6f; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return std::abs (ampValue (*t.amp, reverbUnit, 0xFC) - 0.35f) < 1e-6f; }));
     ASSERT_TRUE (t.settle());
 
     EXPECT_EQ (t.amp->state().unitType (reverbUnit), 0xFEu);
@@ -646,7 +646,7 @@ TEST_F (SyncEngine, ReopenedProjectSendsItsSoundToTheAmp)
     // Loading it again: the amplifier already holds every value, so nothing is written.
     t.amp->clearLogs();
     t.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return countSent (*t.amp, thr::opAskParam) > 0; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return countSent (*t.amp, thr::opAskParam) > 0; }));
     ASSERT_TRUE (t.settle());
     EXPECT_TRUE (settingWrites (*t.amp).empty());
     EXPECT_EQ (countSent (*t.amp, thr::opSetUnitType), 0);
@@ -657,7 +657,7 @@ TEST_F (SyncEngine, ReopenedProjectSendsItsSoundToTheAmp)
     t.amp->clearLogs();
     t.amp->addFault ({ SimulatedThr30::FaultAction::Garble, Req::AskParam, 0, 0, 0x7fc00000u });
     t.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! writesOf (*t.amp, ampUnit, 0x58).empty(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! writesOf (*t.amp, ampUnit, 0x58).empty(); }));
     ASSERT_TRUE (t.settle());
     t.amp->clearFaults();
     EXPECT_EQ (writesOf (*t.amp, ampUnit, 0x58), (std::vector<float> { 0.42f }));
@@ -676,7 +676,7 @@ TEST_F (SyncEngine, LoadedProjectWithoutAmpSoundReadsTheAmp)
     }();
     t.amp->clearLogs();
     t.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return std::abs (t.plain (s::gain) - 0.3f) < 1e-6f; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return std::abs (t.plain (s::gain) - 0.3f) < 1e-6f; }));
     ASSERT_TRUE (t.settle());
     EXPECT_TRUE (writesOf (*t.amp, ampUnit, 0x58).empty());   // the loaded value was not sent
     EXPECT_EQ (countSent (*t.amp, askPresetNameOp), 5);
@@ -704,15 +704,15 @@ TEST_F (SyncEngine, OperationsCompleteOnceOnTheMessageThread)
                                       record, juce::String::fromUTF8 ("Reading the amp\xe2\x80\xa6")));
     EXPECT_FALSE (sync.startOperation ([] { return juce::Result::ok(); }, nullptr, record, {}));   // one at a time
     release = true;
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { const std::lock_guard<std::mutex> g (sync.lock); return sync.progress.has_value(); }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { const std::lock_guard<std::mutex> g (sync.lock); return sync.progress.has_value(); }));
     {
         const std::lock_guard<std::mutex> g (sync.lock);
         EXPECT_NEAR (sync.progress->fraction, 5.0 / 6.0, 1e-6);
     }
     EXPECT_TRUE (results.empty());
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return t.amp->held() == 1; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.amp->held() == 1; }));
     t.amp->releaseHeld();
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return ! results.empty(); }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return ! results.empty(); }));
     EXPECT_EQ (results, (std::vector<juce::String> { "ok" }));
     {
         const std::lock_guard<std::mutex> g (sync.lock);
@@ -722,11 +722,11 @@ TEST_F (SyncEngine, OperationsCompleteOnceOnTheMessageThread)
     // A failure completes at once; without the amplifier nothing starts.
     results.clear();
     ASSERT_TRUE (sync.startOperation ([] { return juce::Result::fail ("boom"); }, nullptr, record, "label"));
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return ! results.empty(); }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return ! results.empty(); }));
     t.amp->unplug();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! sync.isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! sync.isConnected(); }));
     ASSERT_TRUE (sync.startOperation ([] { return juce::Result::ok(); }, nullptr, record, {}));
-    EXPECT_TRUE (SyncHarness::pumpUntil ([&] { return results.size() == 2; }));
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return results.size() == 2; }));
     EXPECT_EQ (results, (std::vector<juce::String> { "boom", "THR30II not connected" }));
     EXPECT_FALSE (sync.busy.load());
 }

@@ -1,11 +1,12 @@
 #pragma once
 // A processor on a simulated THR30II, with short link intervals and its own claim name, plus the
-// helpers that drive it from the test's thread (the message thread): pumping timer ticks, setting
-// and reading parameters as plain values, and reading back what went over the simulated wire.
+// helpers that drive it from the test's thread (the message thread): connecting and settling,
+// setting and reading parameters as plain values, and reading back what went over the wire.
 
 #include "plugin/AmbyControlProcessor.h"
 #include "sim/SimulatedThr30.h"
 #include "sync/AmpSync.h"
+#include "tests/TestWait.h"
 #include "thr/Requests.h"
 
 #include <juce_events/juce_events.h>
@@ -145,38 +146,6 @@ struct SyncHarness
     float plain (int slot) { auto& p = param (slot); return p.convertFrom0to1 (p.getValue()); }
     void setPlain (int slot, float value) { auto& p = param (slot); p.setValueNotifyingHost (p.convertTo0to1 (value)); }
 
-    static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-    /** The bound of every wait: far beyond what anything takes, even under a thread sanitizer on
-        a loaded machine. A wait that reaches it has failed. */
-    static constexpr int patienceMs = 30000;
-
-    /** Pumps ticks until the condition holds; false after the time limit. */
-    static bool pumpUntil (std::function<bool()> const& condition, int timeoutMs = patienceMs)
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > end)
-                return false;
-            pump (5);
-        }
-        return true;
-    }
-
-    /** Waits without ticks (the engine's timer does not run meanwhile). */
-    static bool waitUntil (std::function<bool()> const& condition, int timeoutMs = patienceMs)
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > end)
-                return false;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-        return true;
-    }
-
     /** Whether the engine has nothing left to do: no operation runs or settles, no read or edit
         waits for the tick, no update waits to be applied, the link has given every reply and
         handed over every frame, and the amplifier has nothing on its way. Only the amplifier's
@@ -196,22 +165,22 @@ struct SyncHarness
 
     /** Pumps ticks until the engine is idle. A test whose point is that nothing more happens
         passes quietMs: the wire must then also stay quiet that long once the engine is idle. */
-    bool settle (int quietMs = 0, int timeoutMs = patienceMs)
+    bool settle (int quietMs = 0, int timeoutMs = testwait::patienceMs)
     {
-        if (! pumpUntil ([this] { return idle(); }, timeoutMs))
+        if (! testwait::pumpUntil ([this] { return idle(); }, timeoutMs))
             return false;
         if (quietMs <= 0)
             return true;
 
         const auto size = amp->wireLog().size();
-        pump (quietMs);
-        return amp->wireLog().size() == size && pumpUntil ([this] { return idle(); }, timeoutMs);
+        testwait::pump (quietMs);
+        return amp->wireLog().size() == size && testwait::pumpUntil ([this] { return idle(); }, timeoutMs);
     }
 
     /** Connects and waits for the first full read (with the preset names) to be applied. */
     bool connect()
     {
-        return pumpUntil ([this] { return sync().isConnected() && sync().ampSynced.load(); }) && settle();
+        return testwait::pumpUntil ([this] { return sync().isConnected() && sync().ampSynced.load(); }) && settle();
     }
 
     /** Now on the simulator's clock (its wire log's times), to within the simulator's construction. */

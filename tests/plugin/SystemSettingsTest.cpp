@@ -66,7 +66,7 @@ struct SystemSettings : ::testing::Test
             sync.transmitter.reset();
         }
         sync.readSystem();
-        ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return transmitter (sync).has_value(); }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return transmitter (sync).has_value(); }));
         ASSERT_TRUE (h->settle());
     }
 
@@ -105,9 +105,9 @@ TEST_F (SystemSettings, ReadingFillsTheTableAndTheTransmitter)
     // Disconnected, reading changes nothing.
     const auto before = table (sync);
     t.amp->unplug();
-    ASSERT_TRUE (SyncHarness::pumpUntil ([&] { return ! sync.isConnected(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! sync.isConnected(); }));
     sync.readSystem();
-    SyncHarness::pump (100);
+    testwait::pump (100);
     EXPECT_EQ (table (sync), before);
     ASSERT_TRUE (transmitter (sync).has_value());
     EXPECT_FALSE (transmitter (sync)->connected);
@@ -229,7 +229,7 @@ TEST_F (SystemSettings, QuickWritesWhileTheLinkIsBusyGiveOneWriteAndOneReadBack)
     t.amp->clearLogs();
     sync.getLink().submit ({ [] (int c) { return thr::askSystem (11, c); }, thr::ThrLink::Expect::Word,
                              [] (thr::ThrLink::Reply const&) {}, 0 });
-    ASSERT_TRUE (SyncHarness::waitUntil ([&] { return received (*t.amp, Req::AskSystem) == 1; }));
+    ASSERT_TRUE (testwait::waitUntil ([&] { return received (*t.amp, Req::AskSystem) == 1; }));
 
     for (int i = 0; i < 10; ++i)
         sync.setSystem (2, 10.0 * i);

@@ -1,4 +1,4 @@
-#include "plugin/Slots.h"
+#include "thr/Slots.h"
 
 #include "thr/UnitTypes.h"
 
