@@ -3,9 +3,10 @@
 // window's size. The window keeps the panel's aspect ratio, can be resized by the host and by a
 // corner resizer, and shows a zoom badge after every size change.
 //
-// The Panel type needs: a constructor taking the Processor by reference; a bool scopesShown (base
-// width 1510 when true, else 1100; the base height is always 680); std::function<void()> members
-// onBaseWidthChanged (called after the panel changed scopesShown and resized itself) and
+// The Panel type needs: a constructor taking the Processor by reference; bool drawerShown() (base
+// width 1510 while a drawer is open beside the panel, else 1100; the base height is always 680);
+// std::function<void()> members onBaseWidthChanged (called after the panel opened or closed its
+// drawer and resized itself) and
 // onResetScale (called when the user asks for 100 %). The Processor needs an atomic float
 // accentHue in 0..1.
 
@@ -66,8 +67,8 @@ public:
         badge.update (getLocalBounds(), scale, initialised);
     }
 
-    /** The panel's base width: 1510 with the scopes shown, else 1100. */
-    int baseWidth() const { return panel.scopesShown ? wideWidth : narrowWidth; }
+    /** The panel's base width: 1510 with a drawer shown, else 1100. */
+    int baseWidth() const { return panel.drawerShown() ? wideWidth : narrowWidth; }
 
     /** Back to 100 %; shows the badge even when the size does not change. */
     void resetScale()

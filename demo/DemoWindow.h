@@ -3,6 +3,7 @@
 // and the view that shows the plug-in's editor beside the amp-side strip. The window takes the
 // view's size whenever the editor changes its own.
 
+#include "demo/DemoLibrary.h"
 #include "demo/DemoRig.h"
 #include "demo/DemoView.h"
 
@@ -29,6 +30,7 @@ public:
     /** Writes a PNG of the window's content to file (its folder is made); false when it could not. */
     bool savePicture (const juce::File& file);
 
+    DemoLibrary library;   // first: the editor's library drawer shows it from the start
     DemoRig rig;
     DemoView view;
 

@@ -88,8 +88,10 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
       readButton (ambyui::IconButton::Icon::read, "Read the amp"),
       systemButton (ambyui::IconButton::Icon::system, "System settings"),
       scopeButton (ambyui::IconButton::Icon::scope, "Scope"),
+      libraryButton (ambyui::IconButton::Icon::library, "Sound library"),
       ampZone (p),
       scopeArea (p),
+      libraryDrawer (*this),
       systemOverlay (p),
       about (ProductInfo::aboutInfo()),
       tooltipWindow (this, 500)
@@ -118,6 +120,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     readButton.setComponentID ("readButton");
     systemButton.setComponentID ("systemButton");
     scopeButton.setComponentID ("scopeButton");
+    libraryButton.setComponentID ("libraryButton");
     tooltipWindow.setComponentID ("tooltip");
 
     // Sections.
@@ -131,6 +134,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     sections.setInterceptsMouseClicks (false, true);
 
     scopeArea.setComponentID ("scopeArea");
+    libraryDrawer.setComponentID ("libraryDrawer");
     systemOverlay.setComponentID ("systemOverlay");
     dialog.setComponentID ("dialog");
     about.setComponentID ("aboutPanel");
@@ -139,8 +143,9 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (sections);
     addChildComponent (scopeArea);
+    addChildComponent (libraryDrawer);
     for (auto* c : std::initializer_list<juce::Component*> { &logo, &infoButton, &presetGroup, &readButton,
-                                                             &systemButton, &scopeButton })
+                                                             &systemButton, &scopeButton, &libraryButton })
         addAndMakeVisible (c);
     addChildComponent (systemOverlay);
     addChildComponent (dialog);
@@ -171,6 +176,8 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     presetGroup.saveFileButton.onClick = [this] { saveFile(); };
     presetGroup.openFileButton.onClick = [this] { openFile(); };
     presetGroup.saveToAmpButton.onClick = [this] { askSaveToAmp(); };
+    libraryButton.onClick = [this] { showLibrary (! libraryShown); };
+    libraryDrawer.onClose = [this] { showLibrary (false); };
 
     systemOverlay.onClose = [this] { systemButton.setToggleState (false, juce::dontSendNotification); };
     systemOverlay.onBackUp = [this]
@@ -205,6 +212,7 @@ AmbyControlPanel::~AmbyControlPanel()
 {
     processor.scopeEnabled.store (false, std::memory_order_release);
     stopTimer();
+    libraryDrawer.closed();
     setLookAndFeel (nullptr);
     fileChooser.reset();
 }
@@ -228,6 +236,7 @@ void AmbyControlPanel::resized()
     scopeButton.setBounds (w - 74, 64, 34, 26);
     systemButton.setBounds (w - 114, 64, 34, 26);
     readButton.setBounds (w - 154, 64, 34, 26);
+    libraryButton.setBounds (w - 194, 64, 34, 26);
     layoutPresetGroup();
 
     sections.setBounds (0, 0, 1100, baseHeight);
@@ -240,6 +249,7 @@ void AmbyControlPanel::resized()
     }
 
     scopeArea.setBounds (1092, 112, w - 1112, 548);
+    libraryDrawer.setBounds (1092, 112, 398, 548);
     systemOverlay.setBounds (0, 54, 1100, 626);
     dialog.setBounds (0, 0, w, baseHeight);
     about.setBounds (0, 0, w, baseHeight);
@@ -248,7 +258,7 @@ void AmbyControlPanel::resized()
 void AmbyControlPanel::layoutPresetGroup()
 {
     const auto width = presetGroup.idealWidth();
-    const auto r = readButton.getX();
+    const auto r = libraryButton.getX();
     const auto x = statusWidth + 40 + (r - statusWidth - 40 - width) / 2;
     presetGroup.setBounds (x, 64, width, 31);
     presetGroup.resized();   // the name field's width may have changed without the group's
@@ -466,10 +476,53 @@ void AmbyControlPanel::toggleScopes()
     scopeArea.setVisible (scopesShown);
 
     if (scopesShown)
+    {
         scopeArea.startScopes();
+        if (libraryShown)
+        {
+            // One drawer at a time: the scopes take the library's place.
+            libraryShown = false;
+            libraryButton.setToggleState (false, juce::dontSendNotification);
+            libraryDrawer.setVisible (false);
+            libraryDrawer.closed();
+        }
+    }
     else
+    {
         scopeArea.stopScopes();
+    }
 
+    baseWidthChanged();
+}
+
+void AmbyControlPanel::showLibrary (bool shouldShow)
+{
+    if (shouldShow == libraryShown)
+        return;
+
+    if (shouldShow && scopesShown)
+    {
+        // The library takes the scopes' place.
+        scopesShown = false;
+        scopeButton.setToggleState (false, juce::dontSendNotification);
+        processor.scopeEnabled.store (false, std::memory_order_release);
+        scopeArea.setVisible (false);
+        scopeArea.stopScopes();
+    }
+
+    libraryShown = shouldShow;
+    libraryButton.setToggleState (libraryShown, juce::dontSendNotification);
+    libraryDrawer.setVisible (libraryShown);
+    baseWidthChanged();
+
+    if (libraryShown)
+        libraryDrawer.opened();
+    else
+        libraryDrawer.closed();
+}
+
+void AmbyControlPanel::baseWidthChanged()
+{
     setSize (baseWidth(), baseHeight);
     if (onBaseWidthChanged != nullptr)
         onBaseWidthChanged();
@@ -529,29 +582,41 @@ void AmbyControlPanel::openFile()
 void AmbyControlPanel::askSaveToAmp()
 {
     juce::String current;
-    juce::StringArray names;
     {
         const std::lock_guard<std::mutex> guard (sync.lock);
         current = sync.currentPresetName;
+    }
+    askSaveToAmp (current, juce::var());
+}
+
+void AmbyControlPanel::askSaveToAmp (const juce::String& name, const juce::var& tone)
+{
+    juce::StringArray names;
+    {
+        const std::lock_guard<std::mutex> guard (sync.lock);
         for (auto const& n : sync.presetNames)
             names.add (n);
     }
 
     juce::Component::SafePointer<AmbyControlPanel> safe (this);
-    dialog.open ("SAVE TO AMP", "Choose a slot for " + ambyui::quoted (current), names, nullptr,
-                 [safe, current, names] (int i)
+    dialog.open ("SAVE TO AMP", "Choose a slot for " + ambyui::quoted (name), names, nullptr,
+                 [safe, name, names, tone] (int i)
                  {
                      if (safe == nullptr)
                          return;
                      const auto slotName = juce::isPositiveAndBelow (i, names.size()) ? names[i] : juce::String();
                      safe->dialog.showConfirm ("SAVE TO AMP",
                                                "Replace preset " + juce::String (i + 1) + " " + ambyui::quoted (slotName)
-                                                   + "\nwith " + ambyui::quoted (current) + "?",
+                                                   + "\nwith " + ambyui::quoted (name) + "?",
                                                "REPLACE",
-                                               [safe, i, current]
+                                               [safe, i, name, tone]
                                                {
-                                                   if (safe != nullptr)
-                                                       safe->sync.saveToAmp (i, current, safe->reportFailure ("SAVE TO AMP"));
+                                                   if (safe == nullptr)
+                                                       return;
+                                                   if (tone.isVoid())
+                                                       safe->sync.saveToAmp (i, name, safe->reportFailure ("SAVE TO AMP"));
+                                                   else
+                                                       safe->sync.saveSoundToAmp (i, name, tone, safe->reportFailure ("SAVE TO AMP"));
                                                });
                  },
                  "CANCEL");
@@ -573,5 +638,18 @@ void AmbyControlPanel::askRestore (const juce::File& file)
                             if (safe != nullptr)
                                 safe->runWithProgress ("RESTORE", [safe, file] (Completion done)
                                                        { return safe->sync.restore (file, std::move (done)); });
+                        });
+}
+
+void AmbyControlPanel::askRestorePresets (const juce::String& what, std::vector<thr::SetlistPreset> presets)
+{
+    juce::Component::SafePointer<AmbyControlPanel> safe (this);
+    auto shared = std::make_shared<std::vector<thr::SetlistPreset>> (std::move (presets));
+    dialog.showConfirm ("RESTORE", "Replace all the presets of the amp\nwith " + what + "?", "RESTORE",
+                        [safe, shared]
+                        {
+                            if (safe != nullptr)
+                                safe->runWithProgress ("RESTORE", [safe, shared] (Completion done)
+                                                       { return safe->sync.restorePresets (*shared, std::move (done)); });
                         });
 }

@@ -10,6 +10,7 @@
 #include "corla/Logo.h"
 #include "editor/AmpZone.h"
 #include "editor/EffectZone.h"
+#include "editor/LibraryDrawer.h"
 #include "editor/PresetGroup.h"
 #include "editor/ScopeArea.h"
 #include "editor/SystemOverlay.h"
@@ -55,8 +56,20 @@ public:
         whether the operation started. */
     void runWithProgress (const juce::String& title, std::function<bool (Completion)> start);
 
+    /** The save-to-amp dialog and its confirmation for the current sound under its name, or for a
+        given sound (a library's) under the given name. */
     void askSaveToAmp();
+    void askSaveToAmp (const juce::String& name, const juce::var& tone);
     void askRestore (const juce::File& file);
+    /** The restore's confirmation and progress box for five presets given as they are: what names
+        them in the question ("with <what>?"). */
+    void askRestorePresets (const juce::String& what, std::vector<thr::SetlistPreset> presets);
+
+    /** Opens or closes the sound library; it takes the drawer's place from the scopes. */
+    void showLibrary (bool shouldShow);
+
+    /** Whether a drawer (the scopes or the library) widens the panel. */
+    bool drawerShown() const noexcept { return scopesShown || libraryShown; }
     void backUp (const juce::File& file);
 
     /** What a file dialog is asked for. */
@@ -90,10 +103,12 @@ public:
     ambyui::IconButton readButton;
     ambyui::IconButton systemButton;
     ambyui::IconButton scopeButton;
+    ambyui::IconButton libraryButton;
     juce::Component sections;
     AmpZone ampZone;
     std::vector<std::unique_ptr<EffectZone>> effectZones;
     ScopeArea scopeArea;
+    LibraryDrawer libraryDrawer;
     SystemOverlay systemOverlay;
     ambyui::Dialog dialog;
     corla::AboutPanel about;
@@ -102,12 +117,14 @@ public:
     juce::Rectangle<int> titleArea;
     int statusWidth = 0;
     bool scopesShown = false;
+    bool libraryShown = false;
     bool usedElsewhere = false;
     bool connected = false;
 
 private:
     int paintedState = -1;   // the link state the status line last showed
-    int baseWidth() const noexcept { return scopesShown ? 1510 : 1100; }
+    int baseWidth() const noexcept { return drawerShown() ? 1510 : 1100; }
+    void baseWidthChanged();
     int linkState() const;
     void layoutPresetGroup();
     void toggleSystem();

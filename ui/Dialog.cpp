@@ -31,6 +31,15 @@ Dialog::Dialog()
 
     addAndMakeVisible (cancelButton);
     addChildComponent (confirmButton);   // shown only with a confirm callback
+    addChildComponent (entry);           // shown only for a name to enter
+
+    entry.setFont (corla::Fonts::regular (14.0f));
+    entry.setIndents (8, 6);
+    entry.setJustification (juce::Justification::centredLeft);
+    entry.setSelectAllWhenFocused (true);
+    entry.setComponentID ("dialogEntry");
+    entry.onReturnKey = [this] { if (confirmButton.isVisible()) confirmButton.triggerClick(); };
+    entry.onEscapeKey = [this] { close(); };
 
     cancelButton.onClick = [this] { close(); };
     confirmButton.onClick = [this]
@@ -48,6 +57,8 @@ void Dialog::open (const juce::String& titleText, const juce::String& messageTex
                    const juce::String& cancelText)
 {
     progressMode = false;
+    entryMode = false;
+    entry.setVisible (false);
     cancelButton.setVisible (true);
 
     title = titleText;
@@ -81,6 +92,27 @@ void Dialog::showConfirm (const juce::String& titleText, const juce::String& mes
     open (titleText, messageText, {}, std::move (onConfirmToUse), nullptr, "CANCEL");
 }
 
+void Dialog::showTextEntry (const juce::String& titleText, const juce::String& messageText, const juce::String& initialText,
+                            const juce::String& confirmText, std::function<void (const juce::String&)> onEnteredToUse)
+{
+    setTextRepainting (confirmButton, confirmText);
+    open (titleText, messageText, {}, [this, onEntered = std::move (onEnteredToUse)]
+          {
+              const auto text = entry.getText().trim();
+              if (text.isNotEmpty() && onEntered != nullptr)
+                  onEntered (text);
+          },
+          nullptr, "CANCEL");
+
+    entryMode = true;
+    entry.setText (initialText, juce::dontSendNotification);
+    entry.setVisible (true);
+    layoutButtons();
+    if (isShowing())
+        entry.grabKeyboardFocus();
+    entry.selectAll();
+}
+
 void Dialog::setProgress (const juce::String& text, float fraction)
 {
     if (! progressMode)
@@ -99,6 +131,8 @@ void Dialog::setProgress (const juce::String& text, float fraction)
 void Dialog::close()
 {
     progressMode = false;
+    entryMode = false;
+    entry.setVisible (false);
     setVisible (false);
     onConfirm = nullptr;
     onChoice = nullptr;
@@ -144,6 +178,7 @@ void Dialog::layoutButtons()
 {
     const auto box = boxBounds();
     const auto y = box.getBottom() - 46;
+    entry.setBounds (box.getX() + 40, box.getY() + 70, 260, 28);
 
     if (confirmButton.isVisible())
     {
@@ -240,6 +275,14 @@ void Dialog::paint (juce::Graphics& g)
         g.fillRoundedRectangle ((float) (x + 40), (float) (y + 104), 260.0f, 6.0f, 3.0f);
         g.setColour (accent);
         g.fillRoundedRectangle ((float) (x + 40), (float) (y + 104), juce::jmax (0.0f, progress * 260.0f), 6.0f, 3.0f);
+        return;
+    }
+
+    if (entryMode)
+    {
+        g.setColour (corla::Palette::text);
+        g.setFont (corla::Fonts::regular (13.0f));
+        g.drawText (message, x + 20, y + 46, 300, 16, juce::Justification::centred, true);
         return;
     }
 

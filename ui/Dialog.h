@@ -1,7 +1,7 @@
 #pragma once
 // The window's own modal box, drawn over the whole panel: a message with OK, a confirmation with
-// CANCEL and a confirm button, a list of up to five choices with CANCEL, or a progress bar while a
-// long operation runs. While visible it darkens the panel and takes every click and key.
+// CANCEL and a confirm button, a list of up to five choices with CANCEL, a name to enter with
+// CANCEL and a confirm button, or a progress bar while a long operation runs. While visible it darkens the panel and takes every click and key.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -25,6 +25,12 @@ public:
     /** A confirmation: "CANCEL" on the left, confirmText on the right. */
     void showConfirm (const juce::String& titleText, const juce::String& messageText,
                       const juce::String& confirmText, std::function<void()> onConfirmToUse);
+
+    /** A name to enter: the message, a text field holding initialText (all of it selected), CANCEL
+        and confirmText. Confirming (the button or Enter) calls onEnteredToUse with the text
+        trimmed, unless that is empty; Escape closes. */
+    void showTextEntry (const juce::String& titleText, const juce::String& messageText, const juce::String& initialText,
+                        const juce::String& confirmText, std::function<void (const juce::String&)> onEnteredToUse);
 
     /** Updates the progress display (fraction clamped to 0..1); ignored unless in progress mode. */
     void setProgress (const juce::String& text, float fraction);
@@ -53,6 +59,7 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
     juce::TextButton cancelButton { "CANCEL" };
+    juce::TextEditor entry;
     juce::TextButton confirmButton;
     juce::String title;
     juce::String message;
@@ -61,6 +68,7 @@ public:
     std::function<void (int)> onChoice;
     int hovered = -1;
     bool progressMode = false;
+    bool entryMode = false;
     float progress = 0.0f;
 
 private:

@@ -106,6 +106,24 @@ juce::Path IconButton::iconPath (Icon which)
             addSvg (p, "M9 1.2v4.4");
             addSvg (p, "M6.9 3.6 9 5.7l2.1-2.1");
             break;
+        case Icon::library:
+            // Two books standing and one leaning against them.
+            p.addRoundedRectangle (2.0f, 2.8f, 3.6f, 12.6f, 0.8f);
+            p.addRoundedRectangle (6.8f, 2.8f, 3.6f, 12.6f, 0.8f);
+            addSvg (p, "M11.6 4.3 14.9 3.4 17 14.5 13.7 15.4Z");
+            break;
+        case Icon::add:
+            addSvg (p, "M9 3.4v11.2");
+            addSvg (p, "M3.4 9h11.2");
+            break;
+        case Icon::more:
+            for (auto x : { 3.6f, 9.0f, 14.4f })
+                p.addEllipse (x - 0.9f, 8.1f, 1.8f, 1.8f);
+            break;
+        case Icon::search:
+            p.addEllipse (2.6f, 2.6f, 9.6f, 9.6f);
+            addSvg (p, "M11.1 11.1 15.6 15.6");
+            break;
     }
 
     return p;
@@ -121,6 +139,10 @@ float IconButton::strokeWidth (Icon which) noexcept
         case Icon::saveFile:
         case Icon::openFile:
         case Icon::saveToAmp:
+        case Icon::library:
+        case Icon::add:
+        case Icon::more:
+        case Icon::search:
             break;
     }
 

@@ -19,7 +19,11 @@ public:
         scope = 2,
         saveFile = 3,
         openFile = 4,
-        saveToAmp = 5
+        saveToAmp = 5,
+        library = 6,
+        add = 7,
+        more = 8,
+        search = 9
     };
 
     static constexpr double spinMilliseconds = 600.0;

@@ -24,7 +24,7 @@ struct StubProcessor : InertProcessor
 
 };
 
-// The least panel the window accepts: a base size from scopesShown and the two callbacks.
+// The least panel the window accepts: a base size from drawerShown() and the two callbacks.
 struct StubPanel : juce::Component
 {
     explicit StubPanel (StubProcessor& p) : scopesShown (p.startWide) { setSize (scopesShown ? 1510 : 1100, 680); }
@@ -38,6 +38,8 @@ struct StubPanel : juce::Component
         if (onBaseWidthChanged != nullptr)
             onBaseWidthChanged();
     }
+
+    bool drawerShown() const { return scopesShown; }
 
     bool scopesShown;
     std::function<void()> onBaseWidthChanged;

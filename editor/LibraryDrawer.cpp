@@ -1,0 +1,705 @@
+#include "editor/LibraryDrawer.h"
+
+#include "corla/Fonts.h"
+#include "corla/Palette.h"
+#include "editor/AmbyControlPanel.h"
+#include "editor/SectionStyle.h"
+#include "library/ShowFolder.h"
+#include "library/SoundNames.h"
+#include "library/SoundSearch.h"
+#include "library/Trash.h"
+#include "sync/AmpSync.h"
+#include "ui/Colours.h"
+#include "ui/Quoted.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int watchIntervalMs = 1000;
+
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+juce::String ellipsis() { return utf8 ("\xe2\x80\xa6"); }
+juce::String arrow() { return utf8 (" \xe2\x86\x92 "); }
+
+juce::String soundsText (int n)
+{
+    return n == 1 ? juce::String ("1 sound") : juce::String (n) + " sounds";
+}
+} // namespace
+
+std::function<juce::File()>& LibraryDrawer::folderOverride()
+{
+    static std::function<juce::File()> folder;
+    return folder;
+}
+
+LibraryDrawer::LibraryDrawer (AmbyControlPanel& p)
+    : soundLibrary (folderOverride() != nullptr ? folderOverride()() : library::SoundLibrary::userFolder()),
+      watcher (soundLibrary, watchIntervalMs),
+      panel (p)
+{
+    searchField.setComponentID ("librarySearch");
+    list.setComponentID ("soundList");
+    addButton.setComponentID ("addSoundButton");
+    storeButton.setComponentID ("storeSoundButton");
+    moreButton.setComponentID ("libraryMoreButton");
+
+    searchField.setFont (corla::Fonts::regular (14.0f));
+    searchField.setIndents (32, 7);
+    searchField.setTextToShowWhenEmpty ("Search sounds, groups, amps, effects", corla::Palette::muted);
+    searchField.setSelectAllWhenFocused (false);
+    searchField.setTitle ("Search the library");
+    searchField.onTextChange = [this] { updateRows(); };
+    searchField.onKey = [this] (const juce::KeyPress& key)
+    {
+        // The list answers the keys that move through it, while the search field keeps the text.
+        if (key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey)
+            || key.isKeyCode (juce::KeyPress::pageUpKey) || key.isKeyCode (juce::KeyPress::pageDownKey))
+        {
+            if (list.getNumSelectedRows() == 0 && list.getRowCount() > 0)
+            {
+                list.selectRow (key.isKeyCode (juce::KeyPress::upKey) ? list.getRowCount() - 1 : 0);
+                return true;
+            }
+            return list.keyPressed (key);
+        }
+        if (key.isKeyCode (juce::KeyPress::returnKey))
+        {
+            if (onClose != nullptr)
+                onClose();
+            return true;
+        }
+        if (key.isKeyCode (juce::KeyPress::escapeKey) && searchField.getText().isNotEmpty())
+        {
+            searchField.clear();
+            updateRows();
+            return true;
+        }
+        if (key.isKeyCode (juce::KeyPress::escapeKey))
+        {
+            if (onClose != nullptr)
+                onClose();
+            return true;
+        }
+        return false;
+    };
+
+    list.onSelectionChanged = [this] (bool byUser) { selectionChanged (byUser); };
+    list.onReturn = [this] { if (onClose != nullptr) onClose(); };
+    list.onMenu = [this] (int row, juce::Point<int>)
+    {
+        if (row >= 0 && ! list.isRowSelected (row))
+            list.selectRow (row);
+        commandMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&list).withMousePosition());
+    };
+
+    addButton.setTooltip ("Keep the amp's current sound in the library");
+    storeButton.setTooltip ("Store the chosen sound in one of the amp's five presets");
+    for (auto* b : { &addButton, &storeButton })
+        b->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addButton.onClick = [this] { addCurrentSound(); };
+    storeButton.onClick = [this] { storeSelected(); };
+    moreButton.onClick = [this]
+    {
+        commandMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&moreButton));
+    };
+
+    for (auto* c : std::initializer_list<juce::Component*> { &searchField, &list, &addButton, &storeButton, &moreButton })
+        addAndMakeVisible (c);
+
+    setWantsKeyboardFocus (false);
+    snapshot = soundLibrary.latest();
+}
+
+LibraryDrawer::~LibraryDrawer()
+{
+    stopTimer();
+    watcher.setRunning (false);
+}
+
+//==============================================================================
+void LibraryDrawer::opened()
+{
+    if (auto r = soundLibrary.createFolder(); r.failed())
+        message = r.getErrorMessage();
+    watcher.setRunning (true);
+    startTimerHz (10);
+    refresh();
+    if (isShowing())
+        searchField.grabKeyboardFocus();
+}
+
+void LibraryDrawer::closed()
+{
+    stopTimer();
+    watcher.setRunning (false);
+}
+
+void LibraryDrawer::timerCallback()
+{
+    refresh();
+}
+
+void LibraryDrawer::refresh()
+{
+    updateRows();
+
+    // The mark of the sound on the amp goes once the amp plays something else.
+    if (onAmp != juce::File())
+    {
+        juce::String current;
+        {
+            const std::lock_guard<std::mutex> guard (panel.sync.lock);
+            current = panel.sync.currentPresetName;
+        }
+        if (current != onAmpName)
+        {
+            onAmp = juce::File();
+            list.repaint();
+        }
+    }
+
+    updateCommands();
+    repaint (0, getHeight() - 86, getWidth(), 24);   // the status line
+}
+
+//==============================================================================
+std::vector<library::Entry const*> LibraryDrawer::shownEntries() const
+{
+    std::vector<library::Entry const*> out;
+    for (auto i : rows)
+        out.push_back (&snapshot->entries[(size_t) i]);
+    return out;
+}
+
+std::vector<juce::File> LibraryDrawer::selectedFiles() const
+{
+    std::vector<juce::File> files;
+    const auto selected = list.getSelectedRows();
+    for (int i = 0; i < selected.size(); ++i)
+        if (const auto row = selected[i]; row >= 0 && row < (int) rows.size())
+            files.push_back (snapshot->entries[(size_t) rows[(size_t) row]].file);
+    return files;
+}
+
+library::Entry const* LibraryDrawer::selectedEntry() const
+{
+    if (list.getNumSelectedRows() != 1)
+        return nullptr;
+    const auto row = list.getSelectedRow (0);
+    return row >= 0 && row < (int) rows.size() ? &snapshot->entries[(size_t) rows[(size_t) row]] : nullptr;
+}
+
+bool LibraryDrawer::choose (juce::File const& file)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (snapshot->entries[(size_t) rows[i]].file == file)
+        {
+            list.selectRow ((int) i);
+            return true;
+        }
+    return false;
+}
+
+void LibraryDrawer::updateRows()
+{
+    const auto latest = watcher.latest();
+    const auto query = searchField.getText();
+    if (latest == snapshot && latest->generation == rowsGeneration && query == rowsQuery)
+        return;
+
+    const auto chosen = selectedFiles();
+    juce::String lostName;
+    if (latest != snapshot)
+        for (auto const& f : chosen)
+            if (latest->indexOf (f) < 0)
+                lostName = snapshot->entries[(size_t) snapshot->indexOf (f)].name;
+
+    // A longer search looks only at what the shorter one found.
+    const bool narrowing = latest == snapshot && latest->generation == rowsGeneration && library::narrows (query, rowsQuery);
+    rows = narrowing ? library::searchWithin (*latest, query, rows) : library::search (*latest, query);
+    snapshot = latest;
+    rowsGeneration = latest->generation;
+    rowsQuery = query;
+
+    juce::SparseSet<int> selection;
+    bool madeIsShown = false;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& file = snapshot->entries[(size_t) rows[i]].file;
+        if (selectAfterScan != juce::File() && file == selectAfterScan)
+        {
+            selection.clear();
+            selection.addRange ({ (int) i, (int) i + 1 });
+            madeIsShown = true;
+            break;
+        }
+        if (std::find (chosen.begin(), chosen.end(), file) != chosen.end())
+            selection.addRange ({ (int) i, (int) i + 1 });
+    }
+    if (madeIsShown)
+        selectAfterScan = juce::File();
+
+    auto source = [snap = snapshot, shown = rows, this] (int row)
+    {
+        ambyui::SoundList::Row r;
+        auto const& e = snap->entries[(size_t) shown[(size_t) row]];
+        r.name = e.name;
+        r.group = e.group;
+        r.description = e.description;
+        r.damaged = e.damaged();
+        r.onAmp = e.file == onAmp;
+        return r;
+    };
+    list.setRows ((int) rows.size(), std::move (source), selection);
+    if (madeIsShown)
+        list.scrollToEnsureRowIsOnscreen (selection[0]);
+
+    if (lostName.isNotEmpty())
+        tell (ambyui::quoted (lostName) + " is no longer in the library");
+
+    list.setEmptyText (snapshot->problem.isNotEmpty() ? snapshot->problem
+                       : snapshot->entries.empty()    ? juce::String ("No sounds yet. ADD CURRENT SOUND keeps the amp's sound here; "
+                                                                      "files copied into the folder appear too.")
+                                                      : juce::String ("No sound matches the search."));
+    updateCommands();
+}
+
+//==============================================================================
+bool LibraryDrawer::canReachAmp() const
+{
+    return panel.sync.isConnected() && ! panel.sync.operationInProgress();
+}
+
+juce::String LibraryDrawer::whyNotAmp() const
+{
+    const auto state = panel.sync.getLink().state.load();
+    if (state == thr::ThrLink::State::InUseElsewhere)
+        return "THR30II used by another Amby Control: choosing a sound does not play it";
+    if (state != thr::ThrLink::State::Connected)
+        return "THR30II not connected: choosing a sound does not play it";
+    if (panel.sync.operationInProgress())
+        return "An operation runs: choosing a sound does not play it";
+    return {};
+}
+
+void LibraryDrawer::tell (juce::String const& text)
+{
+    message = text;
+    repaint (0, getHeight() - 86, getWidth(), 24);
+}
+
+juce::String LibraryDrawer::statusText() const
+{
+    if (message.isNotEmpty())
+        return message;
+    if (const auto why = whyNotAmp(); why.isNotEmpty())
+        return why;
+    if (snapshot->problem.isNotEmpty())
+        return snapshot->problem;
+
+    const auto total = (int) snapshot->entries.size();
+    if (rowsQuery.trim().isNotEmpty())
+        return juce::String ((int) rows.size()) + " of " + soundsText (total);
+    return soundsText (total);
+}
+
+void LibraryDrawer::updateCommands()
+{
+    const auto* entry = selectedEntry();
+    addButton.setEnabled (canReachAmp());
+    storeButton.setEnabled (canReachAmp() && entry != nullptr && ! entry->damaged());
+}
+
+void LibraryDrawer::selectionChanged (bool byUser)
+{
+    updateCommands();
+    if (! byUser)
+        return;
+
+    message.clear();
+    if (const auto* entry = selectedEntry())
+        audition (*entry);
+    else if (list.getNumSelectedRows() > 1)
+        tell (juce::String (list.getNumSelectedRows()) + " sounds chosen");
+    repaint();
+}
+
+void LibraryDrawer::audition (library::Entry const& entry)
+{
+    if (entry.damaged())
+    {
+        tell (ambyui::quoted (entry.name) + " is damaged: " + entry.failure);
+        return;
+    }
+    if (! canReachAmp())
+    {
+        tell (whyNotAmp());
+        return;
+    }
+
+    // Exactly what opening the file does: the parameters as edits the host hears of, preset 0, the
+    // sound's name, and the amp read back once the edits are out. Nothing is stored on the amp.
+    if (const auto r = panel.sync.openPresetFile (entry.file); r.failed())
+    {
+        tell (ambyui::quoted (entry.name) + ": " + r.getErrorMessage());
+        return;
+    }
+
+    onAmp = entry.file;
+    {
+        const std::lock_guard<std::mutex> guard (panel.sync.lock);
+        onAmpName = panel.sync.currentPresetName;
+    }
+    tell ("On the amp: " + ambyui::quoted (entry.name));
+    list.repaint();
+}
+
+void LibraryDrawer::afterFileWork (juce::Result const& result, juce::String const& title, juce::File const& select)
+{
+    if (result.failed())
+    {
+        panel.dialog.showMessage (title, result.getErrorMessage());
+        return;
+    }
+    selectAfterScan = select;
+    watcher.rescanNow();
+}
+
+//==============================================================================
+void LibraryDrawer::addCurrentSound()
+{
+    if (! canReachAmp())
+    {
+        tell (whyNotAmp());
+        return;
+    }
+
+    // The name and the sound of the moment of the click, as the save-file button takes them.
+    juce::Component::SafePointer<LibraryDrawer> safe (this);
+    panel.sync.readCurrentSound ([safe] (juce::Result const& read, AmpSync::NamedSound const& sound)
+    {
+        if (safe == nullptr)
+            return;
+        if (read.failed())
+        {
+            safe->panel.dialog.showMessage ("ADD TO LIBRARY", read.getErrorMessage());
+            return;
+        }
+        const auto tone = sound.tone;
+        safe->panel.dialog.showTextEntry ("ADD TO LIBRARY", "Keep the amp's sound as", sound.name.isNotEmpty() ? sound.name : "New sound",
+                                          "ADD", [safe, tone] (const juce::String& name)
+        {
+            if (safe == nullptr)
+                return;
+            juce::File made;
+            const auto r = safe->soundLibrary.addSound ({}, name, tone, made);
+            if (r.wasOk())
+                safe->tell ("Added " + ambyui::quoted (made.getFileNameWithoutExtension()));
+            safe->afterFileWork (r, "ADD TO LIBRARY", made);
+        });
+    });
+}
+
+void LibraryDrawer::storeSelected()
+{
+    const auto* entry = selectedEntry();
+    if (entry == nullptr || entry->damaged() || ! canReachAmp())
+        return;
+
+    juce::String name;
+    juce::var tone;
+    if (const auto r = library::SoundLibrary::readSound (entry->file, name, tone); r.failed())
+    {
+        panel.dialog.showMessage ("SAVE TO AMP", r.getErrorMessage());
+        return;
+    }
+    panel.askSaveToAmp (library::ampNameFor (name), tone);
+}
+
+void LibraryDrawer::ampToLibrary()
+{
+    if (! canReachAmp())
+    {
+        tell (whyNotAmp());
+        return;
+    }
+
+    auto made = std::make_shared<juce::String>();
+    juce::Component::SafePointer<LibraryDrawer> safe (this);
+    auto* lib = &soundLibrary;
+    panel.runWithProgress ("AMP" + arrow() + "LIBRARY", [this, made, safe, lib] (AmbyControlPanel::Completion done)
+    {
+        // The group is written on the worker, once all five are read: all of it or nothing.
+        auto keep = [lib, made] (std::vector<thr::SetlistPreset> const& presets)
+        {
+            return lib->addGroup (library::SoundLibrary::nameForAmpGroup(), presets, *made);
+        };
+        return panel.sync.readPresets (std::move (keep), [safe, made, done] (juce::Result const& r)
+        {
+            done (r);
+            if (safe != nullptr && r.wasOk())
+            {
+                safe->tell ("Added the group " + ambyui::quoted (*made));
+                safe->watcher.rescanNow();
+            }
+        });
+    });
+}
+
+void LibraryDrawer::backupToLibrary()
+{
+    juce::Component::SafePointer<LibraryDrawer> safe (this);
+    panel.chooseFile (false, "Add a backup to the library", "*.thrl6a", {}, [safe] (const juce::File& file)
+    {
+        if (safe == nullptr)
+            return;
+        juce::String made;
+        const auto r = safe->soundLibrary.addBackup (file, made);
+        if (r.wasOk())
+            safe->tell ("Added the group " + ambyui::quoted (made));
+        safe->afterFileWork (r, "BACKUP" + arrow() + "LIBRARY", {});
+    });
+}
+
+std::vector<juce::File> LibraryDrawer::fiveForAmp() const
+{
+    std::vector<juce::File> five;
+    const auto isGood = [this] (juce::File const& f)
+    {
+        const auto i = snapshot->indexOf (f);
+        return i >= 0 && ! snapshot->entries[(size_t) i].damaged();
+    };
+
+    const auto chosen = selectedFiles();
+    if (chosen.size() == (size_t) thr::backupPresetCount)
+    {
+        for (auto const& f : chosen)
+            if (isGood (f))
+                five.push_back (f);
+        return five.size() == (size_t) thr::backupPresetCount ? five : std::vector<juce::File>();
+    }
+
+    if (const auto* entry = selectedEntry(); entry != nullptr && entry->group.isNotEmpty())
+    {
+        for (auto const& e : snapshot->entries)
+            if (e.group == entry->group)
+                five.push_back (e.file);
+        if (five.size() == (size_t) thr::backupPresetCount && std::all_of (five.begin(), five.end(), isGood))
+            return five;
+    }
+    return {};
+}
+
+void LibraryDrawer::libraryToAmp()
+{
+    const auto five = fiveForAmp();
+    if (five.empty() || ! canReachAmp())
+        return;
+
+    std::vector<thr::SetlistPreset> presets;
+    if (const auto r = library::SoundLibrary::presetsOf (five, presets); r.failed())
+    {
+        panel.dialog.showMessage ("RESTORE", r.getErrorMessage());
+        return;
+    }
+
+    const auto group = soundLibrary.groupOf (five.front());
+    const bool wholeGroup = selectedFiles().size() != five.size();
+    panel.askRestorePresets (wholeGroup ? ambyui::quoted (group) : juce::String ("the five sounds chosen"), std::move (presets));
+}
+
+void LibraryDrawer::renameSelected()
+{
+    const auto* entry = selectedEntry();
+    if (entry == nullptr)
+        return;
+
+    const auto file = entry->file;
+    juce::Component::SafePointer<LibraryDrawer> safe (this);
+    panel.dialog.showTextEntry ("RENAME", "New name for " + ambyui::quoted (entry->name), entry->name, "RENAME",
+                                [safe, file] (const juce::String& name)
+    {
+        if (safe == nullptr)
+            return;
+        juce::File made;
+        const auto r = safe->soundLibrary.rename (file, name, made);
+        if (r.wasOk())
+            safe->tell ("Renamed to " + ambyui::quoted (made.getFileNameWithoutExtension()));
+        safe->afterFileWork (r, "RENAME", made);
+    });
+}
+
+void LibraryDrawer::duplicateSelected()
+{
+    const auto* entry = selectedEntry();
+    if (entry == nullptr)
+        return;
+    juce::File made;
+    const auto r = soundLibrary.duplicate (entry->file, made);
+    if (r.wasOk())
+        tell ("Added " + ambyui::quoted (made.getFileNameWithoutExtension()));
+    afterFileWork (r, "DUPLICATE", made);
+}
+
+void LibraryDrawer::moveSelected (juce::String const& group)
+{
+    const auto* entry = selectedEntry();
+    if (entry == nullptr)
+        return;
+    juce::File made;
+    const auto r = soundLibrary.moveToGroup (entry->file, group, made);
+    if (r.wasOk())
+        tell ("Moved " + ambyui::quoted (entry->name) + (group.isEmpty() ? juce::String (" to the top of the library")
+                                                                        : " to " + ambyui::quoted (group)));
+    afterFileWork (r, "MOVE", made);
+}
+
+void LibraryDrawer::moveSelectedToNewGroup()
+{
+    const auto* entry = selectedEntry();
+    if (entry == nullptr)
+        return;
+
+    const auto file = entry->file;
+    juce::Component::SafePointer<LibraryDrawer> safe (this);
+    panel.dialog.showTextEntry ("NEW GROUP", "Name of the new group", "New group", "MOVE", [safe, file] (const juce::String& name)
+    {
+        if (safe == nullptr)
+            return;
+        juce::String group;
+        auto r = safe->soundLibrary.createGroup (name, group);
+        juce::File made;
+        if (r.wasOk())
+            r = safe->soundLibrary.moveToGroup (file, group, made);
+        if (r.wasOk())
+            safe->tell ("Moved to the new group " + ambyui::quoted (group));
+        safe->afterFileWork (r, "MOVE", made);
+    });
+}
+
+void LibraryDrawer::deleteSelected()
+{
+    const auto* entry = selectedEntry();
+    if (entry == nullptr)
+        return;
+
+    const auto file = entry->file;
+    const auto name = entry->name;
+    if (library::hasTrash())
+    {
+        const auto r = soundLibrary.remove (file, true);
+        if (r.wasOk())
+            tell ("Moved " + ambyui::quoted (name) + " to the trash");
+        afterFileWork (r, "DELETE", {});
+        return;
+    }
+
+    // No trash to take it back from: only after asking.
+    juce::Component::SafePointer<LibraryDrawer> safe (this);
+    panel.dialog.showConfirm ("DELETE", "Delete " + ambyui::quoted (name) + " for good?\nThere is no trash to take it back from.",
+                              "DELETE", [safe, file, name]
+    {
+        if (safe == nullptr)
+            return;
+        const auto r = safe->soundLibrary.remove (file, false);
+        if (r.wasOk())
+            safe->tell ("Deleted " + ambyui::quoted (name));
+        safe->afterFileWork (r, "DELETE", {});
+    });
+}
+
+void LibraryDrawer::showFolder()
+{
+    if (auto r = soundLibrary.createFolder(); r.failed())
+    {
+        tell (r.getErrorMessage());
+        return;
+    }
+    if (! library::showFolder (soundLibrary.getFolder()))
+        tell ("Could not open the folder " + soundLibrary.getFolder().getFullPathName());
+}
+
+juce::PopupMenu LibraryDrawer::commandMenu()
+{
+    const auto* entry = selectedEntry();
+    const bool one = entry != nullptr;
+    const bool good = one && ! entry->damaged();
+    const auto amp = canReachAmp();
+    juce::Component::SafePointer<LibraryDrawer> safe (this);
+    const auto run = [safe] (void (LibraryDrawer::*command)())
+    {
+        return [safe, command] { if (safe != nullptr) (safe.getComponent()->*command)(); };
+    };
+
+    juce::PopupMenu menu;
+    menu.addItem ("Rename" + ellipsis(), one, false, run (&LibraryDrawer::renameSelected));
+    menu.addItem ("Duplicate", good, false, run (&LibraryDrawer::duplicateSelected));
+
+    juce::PopupMenu groups;
+    groups.addItem ("Top of the library", one && entry->group.isNotEmpty(), false, [safe] { if (safe != nullptr) safe->moveSelected ({}); });
+    for (auto const& g : snapshot->groups)
+        groups.addItem (g, one && g != entry->group, false, [safe, g] { if (safe != nullptr) safe->moveSelected (g); });
+    groups.addSeparator();
+    groups.addItem ("New group" + ellipsis(), one, false, run (&LibraryDrawer::moveSelectedToNewGroup));
+    menu.addSubMenu ("Move to group", groups, one);
+
+    menu.addItem (library::hasTrash() ? juce::String ("Move to trash") : "Delete" + ellipsis(), one, false,
+                  run (&LibraryDrawer::deleteSelected));
+    menu.addSeparator();
+    menu.addItem ("Store to amp" + ellipsis(), good && amp, false, run (&LibraryDrawer::storeSelected));
+    menu.addItem ("Add current sound", amp, false, run (&LibraryDrawer::addCurrentSound));
+    menu.addSeparator();
+    menu.addItem ("Amp" + arrow() + "library", amp, false, run (&LibraryDrawer::ampToLibrary));
+    menu.addItem ("Backup" + arrow() + "library" + ellipsis(), true, false, run (&LibraryDrawer::backupToLibrary));
+    menu.addItem ("Library" + arrow() + "amp" + ellipsis(), amp && ! fiveForAmp().empty(), false,
+                  run (&LibraryDrawer::libraryToAmp));
+    menu.addSeparator();
+    menu.addItem ("Show folder", true, false, run (&LibraryDrawer::showFolder));
+    return menu;
+}
+
+//==============================================================================
+bool LibraryDrawer::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        if (onClose != nullptr)
+            onClose();
+        return true;
+    }
+    return false;
+}
+
+void LibraryDrawer::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    searchField.setBounds (20, 46, w - 40, 30);
+    list.setBounds (12, 86, w - 24, juce::jmax (0, h - 86 - 92));
+    addButton.setBounds (20, h - 50, 150, 30);
+    storeButton.setBounds (178, h - 50, 136, 30);
+    moreButton.setBounds (w - 54, h - 50, 34, 30);
+}
+
+void LibraryDrawer::paintOverChildren (juce::Graphics& g)
+{
+    // The magnifier inside the search field.
+    auto glass = ambyui::IconButton::iconPath (ambyui::IconButton::Icon::search);
+    glass.applyTransform (juce::AffineTransform::scale (0.85f).translated ((float) searchField.getX() + 9.0f,
+                                                                           (float) searchField.getY() + 7.5f));
+    g.setColour (corla::Palette::muted);
+    g.strokePath (glass, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void LibraryDrawer::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    g.setColour (ambyui::Colours::zone);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 8.0f);
+    paintSectionTitle (g, "SOUND LIBRARY", w / 2.0f, 18.0f);
+
+    g.setFont (corla::Fonts::regular (12.5f));
+    g.setColour (message.isNotEmpty() || whyNotAmp().isEmpty() ? corla::Palette::text : juce::Colour (0xffd7a675));
+    g.drawText (statusText(), juce::Rectangle<float> (20.0f, h - 84.0f, w - 40.0f, 20.0f), juce::Justification::centredLeft, true);
+}

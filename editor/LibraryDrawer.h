@@ -1,0 +1,128 @@
+#pragma once
+// The sound library in the editor: a drawer right of the sections (where the scopes open), with a
+// search field, the list of every sound of the library folder, and the library's commands. Choosing
+// a sound (a click, or the arrow keys) makes it the amp's current sound at once, exactly as opening
+// its file does; Enter keeps it and closes the drawer, as Escape does. The commands that reach the
+// amp are off while it is not connected or an operation runs, and the drawer's status line says
+// why. It binds the library's model (library/) to the sync engine's open, save, store, backup and
+// restore paths and to the panel's dialog; it never talks to the amp itself.
+//
+// The folder is read on a thread of the library's own while the drawer is shown; the drawer polls
+// what it found ten times a second, so sounds another program adds, changes or removes appear.
+
+#include "library/LibraryWatcher.h"
+#include "library/SoundLibrary.h"
+#include "ui/IconButton.h"
+#include "ui/SoundList.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AmbyControlPanel;
+
+class LibraryDrawer : public juce::Component,
+                      public juce::Timer
+{
+public:
+    explicit LibraryDrawer (AmbyControlPanel& panel);
+    ~LibraryDrawer() override;
+
+    /** The library folder of every drawer made from now on: the user's (SoundLibrary::userFolder)
+        unless set. The demo and the tests set folders of their own. */
+    static std::function<juce::File()>& folderOverride();
+
+    /** Shown by the panel: the folder is made when missing and read, the search field gets the
+        keyboard. */
+    void opened();
+    /** Hidden by the panel: the folder is no longer watched. */
+    void closed();
+
+    /** Enter or Escape: the panel closes the drawer. */
+    std::function<void()> onClose;
+
+    //==============================================================================
+    // The commands, as the buttons and the menu start them.
+
+    void addCurrentSound();
+    void storeSelected();
+    void ampToLibrary();
+    void backupToLibrary();
+    void libraryToAmp();
+    void renameSelected();
+    void duplicateSelected();
+    void moveSelected (juce::String const& group);
+    void moveSelectedToNewGroup();
+    void deleteSelected();
+    void showFolder();
+
+    /** The menu of the "more" button, or of a row clicked with the right button. */
+    juce::PopupMenu commandMenu();
+
+    /** The five sounds "Library → amp" would restore, in order: the five chosen, or the group of
+        the one chosen when it holds exactly five; empty when neither. */
+    std::vector<juce::File> fiveForAmp() const;
+
+    //==============================================================================
+    /** The entries shown, in order (the search applied). */
+    std::vector<library::Entry const*> shownEntries() const;
+    /** The files of the rows chosen, in order. */
+    std::vector<juce::File> selectedFiles() const;
+    /** Chooses the row of this file as a click would (so it plays), when it is shown. */
+    bool choose (juce::File const& file);
+
+    /** Takes the latest snapshot and the engine's state now, instead of at the next tick. */
+    void refresh();
+
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** The search field: up, down, Enter and Escape act on the list. */
+    struct SearchField : public juce::TextEditor
+    {
+        std::function<bool (const juce::KeyPress&)> onKey;
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            return (onKey != nullptr && onKey (key)) || juce::TextEditor::keyPressed (key);
+        }
+    };
+
+    library::SoundLibrary soundLibrary;
+    library::LibraryWatcher watcher;
+    SearchField searchField;
+    ambyui::SoundList list;
+    juce::TextButton addButton { "ADD CURRENT SOUND" };
+    juce::TextButton storeButton { juce::String (juce::CharPointer_UTF8 ("STORE TO AMP\xe2\x80\xa6")) };
+    ambyui::IconButton moreButton { ambyui::IconButton::Icon::more, "More library commands" };
+
+    /** What the status line says now. */
+    juce::String statusText() const;
+
+private:
+    void updateRows();
+    void updateCommands();
+    void selectionChanged (bool byUser);
+    void audition (library::Entry const& entry);
+    void tell (juce::String const& text);
+    void afterFileWork (juce::Result const& result, juce::String const& title, juce::File const& select);
+    bool canReachAmp() const;
+    library::Entry const* selectedEntry() const;
+    juce::String whyNotAmp() const;
+
+    AmbyControlPanel& panel;
+    std::shared_ptr<const library::Snapshot> snapshot;   // what the list shows
+    std::vector<int> rows;                               // the snapshot's entries shown, in order
+    juce::String rowsQuery;                              // the search that made rows
+    int rowsGeneration = -1;
+    juce::File onAmp;                                    // the sound chosen here that the amp plays
+    juce::String onAmpName;
+    juce::String message;                                // the last command's outcome
+    juce::File selectAfterScan;                          // made by a command: chosen once it is listed
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryDrawer)
+};

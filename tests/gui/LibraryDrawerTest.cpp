@@ -1,0 +1,452 @@
+// The sound library in the editor, on the real processor and the simulated THR30II, driven as a
+// user drives it: clicks and keys on the list, typing in the search field, the buttons, the menu's
+// commands and the dialog. Also pictures of the drawer at 100 % and 150 %.
+
+#include "editor/AmbyControlEditor.h"
+#include "editor/AmbyControlPanel.h"
+#include "tests/gui/WidgetHarness.h"
+#include "tests/library/LibraryFixture.h"
+#include "tests/plugin/OperationSupport.h"
+#include "thr/Sysex.h"
+#include "thr/ToneModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace lookprobe;
+using namespace widgettest;
+using librarytest::writeSound;
+using synctest::SyncHarness;
+
+namespace
+{
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+/** Whether the amp's current sound holds exactly the values of the sound file. */
+::testing::AssertionResult playsFile (thr::SimulatedThr30 const& amp, juce::File const& file)
+{
+    juce::String name;
+    juce::var tone;
+    if (auto r = library::SoundLibrary::readSound (file, name, tone); r.failed())
+        return ::testing::AssertionFailure() << r.getErrorMessage();
+
+    std::vector<std::pair<unsigned, unsigned>> types;
+    std::vector<thr::ToneValue> values;
+    if (auto r = thr::toneToAmp (tone, types, values); r.failed())
+        return ::testing::AssertionFailure() << r.getErrorMessage();
+
+    const auto sound = amp.state().current;
+    for (auto const& [unit, type] : types)
+        if (sound.types.count (unit) == 0 || sound.types.at (unit) != type)
+            return ::testing::AssertionFailure() << "the type of unit " << unit;
+    for (auto const& v : values)
+    {
+        const auto at = sound.values.find ({ v.unit, v.param });
+        if (at == sound.values.end())
+            continue;   // no such setting under these types
+        const uint32_t expected = v.kind == AmpSetting::Float ? thr::floatBits ((float) v.value)
+                                : v.kind == AmpSetting::Bool  ? (v.value > 0.5 ? 1u : 0u)
+                                                              : (uint32_t) v.value;
+        if (at->second != expected)
+            return ::testing::AssertionFailure() << "setting " << v.unit << "/" << v.param;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct LibraryDrawerFixture : optest::OperationFixture
+{
+    void SetUp() override
+    {
+        const auto dir = sounds.folder;
+        LibraryDrawer::folderOverride() = [dir] { return dir; };
+        AmbyControlPanel::fileDialogOverride() = [this] (const AmbyControlPanel::FileRequest& request,
+                                                         AmbyControlPanel::FileCompletion done)
+        {
+            requests.push_back (request);
+            done (chosen);
+        };
+
+        clean = writeSound (dir, "Clean.thrl6p", "Clean", librarytest::tone ("THR30_Carmen"));
+        crunch = writeSound (dir, "Crunch.thrl6p", "Crunch", librarytest::tone ("THR10C_Mini", "L6Flanger"));
+        lead = writeSound (dir.getChildFile ("Rock"), "Lead.thrl6p", "Lead", librarytest::tone ("THR10_Brit", "Phaser", "LargePlate1"));
+        heavy = writeSound (dir.getChildFile ("Rock"), "Heavy.thrl6p", "Heavy", librarytest::tone ("THR10X_Brown2", "BiasTremolo", "SmallRoom1"));
+        dir.getChildFile ("Broken.thrl6p").replaceWithText ("{ \"schema\"");
+        for (int i = 1; i <= 5; ++i)
+            gig.push_back (writeSound (dir.getChildFile ("Gig"), juce::String (i) + " Song " + juce::String (i) + ".thrl6p",
+                                       "Song " + juce::String (i),
+                                       librarytest::tone (i % 2 == 0 ? "THR10_Brit" : "THR30_Carmen")));
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        LibraryDrawer::folderOverride() = nullptr;
+        AmbyControlPanel::fileDialogOverride() = nullptr;
+        OperationFixture::TearDown();
+    }
+
+    /** The editor on screen with the library open and listed. */
+    AmbyControlPanel& openLibrary (bool connect = true)
+    {
+        auto& harness = connect ? connected() : make ([] (thr::SimulatedThr30& amp) { amp.unplug(); });
+        editor = std::make_unique<AmbyControlEditor> (*harness.processor);
+        screen = std::make_unique<OnScreen> (*editor);
+        auto& p = editor->panel;
+        if (connect)
+        {
+            EXPECT_TRUE (testwait::pumpUntil ([&] { return p.connected; }));
+            EXPECT_TRUE (harness.settle());
+        }
+        screen->click (centreIn (p, p.libraryButton));
+        EXPECT_TRUE (p.libraryShown && p.libraryDrawer.isShowing());
+        EXPECT_TRUE (testwait::pumpUntil ([&] { return drawer().list.getRowCount() == 10; }));
+        return p;
+    }
+
+    LibraryDrawer& drawer() { return editor->panel.libraryDrawer; }
+
+    /** The centre of a component in the window's (the editor's) coordinates, where clicks land. */
+    juce::Point<int> centreIn (AmbyControlPanel&, juce::Component& c)
+    {
+        return editor->getLocalPoint (&c, c.getLocalBounds().getCentre());
+    }
+
+    /** The row of the sound of this name in the list, or -1. */
+    int rowOf (juce::String const& name)
+    {
+        const auto shown = drawer().shownEntries();
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i]->name == name)
+                return (int) i;
+        return -1;
+    }
+
+    /** Clicks the row of the sound of this name, as the user does. */
+    void clickSound (juce::String const& name, juce::ModifierKeys mods = {})
+    {
+        const auto row = rowOf (name);
+        ASSERT_GE (row, 0) << name;
+        auto& list = drawer().list;
+        list.scrollToEnsureRowIsOnscreen (row);
+        const auto local = list.getRowPosition (row, true).getCentre();
+        const auto at = editor->getLocalPoint (&list, local);
+        if (mods.isAnyModifierKeyDown())
+        {
+            // A click with Ctrl or Shift held: the framework reads the keys from its record of the
+            // keyboard, the buttons from the event.
+            const auto before = juce::ModifierKeys::currentModifiers;
+            juce::ModifierKeys::currentModifiers = mods;
+            auto* peer = editor->getPeer();
+            const auto t = juce::Time::currentTimeMillis() + 5000 + ++clicks * 1000;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods, 1.0f, 0.0f, t);
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
+                                    mods.withFlags (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, t + 10);
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods, 1.0f, 0.0f, t + 20);
+            juce::ModifierKeys::currentModifiers = before;
+        }
+        else
+        {
+            screen->click (at);
+        }
+        testwait::pump (20);
+    }
+
+    /** A key as the window gets it from the keyboard. */
+    void press (juce::KeyPress const& key)
+    {
+        editor->getPeer()->handleKeyPress (key);
+        testwait::pump (10);
+    }
+
+    void type (juce::String const& text)
+    {
+        for (auto c : text)
+            press (juce::KeyPress (0, {}, c));
+    }
+
+    /** Waits until the amp plays this file and the engine is idle. */
+    bool amPlaying (juce::File const& file)
+    {
+        return testwait::pumpUntil ([&] { return playsFile (*h->amp, file) && ! h->sync().hasWork(); });
+    }
+
+    librarytest::TestFolder sounds;
+    juce::File clean, crunch, lead, heavy, chosen;
+    std::vector<juce::File> gig;
+    std::vector<AmbyControlPanel::FileRequest> requests;
+    std::unique_ptr<AmbyControlEditor> editor;
+    std::unique_ptr<OnScreen> screen;
+    int clicks = 0;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (LibraryDrawerFixture, ListsTheFolderBesideTheSections)
+{
+    auto& p = openLibrary();
+    EXPECT_EQ (p.getWidth(), 1510);
+    EXPECT_FALSE (p.scopesShown);
+
+    juce::StringArray names;
+    for (auto const* e : drawer().shownEntries())
+        names.add (e->name);
+    EXPECT_EQ (names, juce::StringArray ({ "Broken", "Clean", "Crunch", "Song 1", "Song 2", "Song 3", "Song 4", "Song 5", "Heavy", "Lead" }));
+    EXPECT_EQ (drawer().statusText(), "10 sounds");
+
+    // The scopes take the drawer's place, and the library takes it back.
+    screen->click (centreIn (p, p.scopeButton));
+    EXPECT_TRUE (p.scopesShown);
+    EXPECT_FALSE (p.libraryShown || drawer().isVisible());
+    EXPECT_EQ (p.getWidth(), 1510);
+    screen->click (centreIn (p, p.libraryButton));
+    EXPECT_TRUE (p.libraryShown);
+    EXPECT_FALSE (p.scopesShown || p.scopeArea.isVisible());
+    screen->click (centreIn (p, p.libraryButton));
+    EXPECT_FALSE (p.libraryShown);
+    EXPECT_EQ (p.getWidth(), 1100);
+}
+
+TEST_F (LibraryDrawerFixture, ClicksAndArrowKeysPlayEachSoundExactly)
+{
+    auto& p = openLibrary();
+    const auto presetsBefore = h->amp->state().presets;
+
+    clickSound ("Crunch");
+    ASSERT_TRUE (amPlaying (crunch));
+    EXPECT_EQ (h->plain (ambyc::preset), 0.0f);   // as an opened file: no preset selected
+    {
+        const std::lock_guard<std::mutex> g (h->sync().lock);
+        EXPECT_EQ (h->sync().currentPresetName, "Crunch");
+    }
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return p.presetGroup.nameField.getText() == "Crunch"; }));
+    EXPECT_EQ (drawer().statusText(), "On the amp: " + utf8 ("\xe2\x80\x9c" "Crunch" "\xe2\x80\x9d"));
+
+    // Down plays the next sound, up the one before: the damaged file is passed over by nothing.
+    press (juce::KeyPress (juce::KeyPress::downKey));
+    ASSERT_TRUE (amPlaying (gig[0]));
+    press (juce::KeyPress (juce::KeyPress::downKey));
+    ASSERT_TRUE (amPlaying (gig[1]));
+    press (juce::KeyPress (juce::KeyPress::upKey));
+    ASSERT_TRUE (amPlaying (gig[0]));
+
+    // Auditioning stored nothing on the amp.
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (h->amp->state().presets[i].name, presetsBefore[i].name);
+        EXPECT_EQ (h->amp->state().presets[i].sound.values, presetsBefore[i].sound.values);
+    }
+
+    // Enter keeps the sound and closes the drawer.
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_FALSE (p.libraryShown);
+    EXPECT_TRUE (amPlaying (gig[0]));
+}
+
+TEST_F (LibraryDrawerFixture, TheSearchFiltersAsYouTypeAndEscapeClearsThenCloses)
+{
+    auto& p = openLibrary();
+    ASSERT_TRUE (drawer().searchField.hasKeyboardFocus (false));
+
+    type ("rock");
+    EXPECT_EQ (drawer().list.getRowCount(), 2);
+    EXPECT_EQ (drawer().statusText(), "2 of 10 sounds");
+    type (" phaser");
+    ASSERT_EQ (drawer().list.getRowCount(), 1);
+    EXPECT_EQ (drawer().shownEntries()[0]->name, "Lead");
+
+    // Down from the search field goes into the list and plays what it finds.
+    press (juce::KeyPress (juce::KeyPress::downKey));
+    ASSERT_TRUE (amPlaying (lead));
+
+    press (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (drawer().searchField.getText(), "");
+    EXPECT_EQ (drawer().list.getRowCount(), 10);
+    EXPECT_EQ (drawer().selectedFiles(), std::vector<juce::File> { lead }) << "the choice stays through the search";
+    EXPECT_TRUE (p.libraryShown);
+
+    drawer().searchField.grabKeyboardFocus();
+    press (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (p.libraryShown);
+}
+
+TEST_F (LibraryDrawerFixture, ADamagedFileSaysWhyAndChangesNothing)
+{
+    openLibrary();
+    clickSound ("Clean");
+    ASSERT_TRUE (amPlaying (clean));
+
+    clickSound ("Broken");
+    juce::String opening;
+    {
+        thr::PresetSound ignored;
+        opening = thr::readPresetFile (sounds.folder.getChildFile ("Broken.thrl6p"), ignored).getErrorMessage();
+    }
+    EXPECT_EQ (drawer().statusText(), utf8 ("\xe2\x80\x9c" "Broken" "\xe2\x80\x9d is damaged: ") + opening);
+    EXPECT_FALSE (drawer().storeButton.isEnabled());
+    testwait::pump (100);
+    EXPECT_TRUE (playsFile (*h->amp, clean));
+}
+
+TEST_F (LibraryDrawerFixture, WithoutTheAmpBrowsingAndFileWorkGoOn)
+{
+    auto& p = openLibrary (false);
+    EXPECT_FALSE (drawer().addButton.isEnabled());
+    EXPECT_FALSE (drawer().storeButton.isEnabled());
+    EXPECT_EQ (drawer().statusText(), "THR30II not connected: choosing a sound does not play it");
+
+    const auto gainBefore = h->plain (ambyc::gain);
+    clickSound ("Crunch");
+    EXPECT_EQ (drawer().selectedFiles(), std::vector<juce::File> { crunch });
+    EXPECT_EQ (h->plain (ambyc::gain), gainBefore) << "nothing is opened into the parameters";
+    EXPECT_EQ (drawer().statusText(), "THR30II not connected: choosing a sound does not play it");
+    EXPECT_FALSE (drawer().storeButton.isEnabled());
+
+    // Renaming still works, through the dialog's name field.
+    drawer().renameSelected();
+    ASSERT_TRUE (p.dialog.isVisible() && p.dialog.entryMode);
+    EXPECT_EQ (p.dialog.entry.getText(), "Crunch");
+    type ("Crunchier");   // the whole name was selected: typing replaces it
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_FALSE (p.dialog.isVisible());
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return rowOf ("Crunchier") >= 0; }));
+    EXPECT_EQ (drawer().selectedFiles(), std::vector<juce::File> { sounds.folder.getChildFile ("Crunchier.thrl6p") });
+    EXPECT_FALSE (crunch.exists());
+}
+
+TEST_F (LibraryDrawerFixture, AddCurrentSoundKeepsTheAmpsSoundUnderANewName)
+{
+    auto& p = openLibrary();
+    ASSERT_TRUE (h->amp->turnKnob (0x10C, 0x58, 0.81f));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return std::abs (h->plain (ambyc::gain) - 0.81f) < 0.001f; }));
+
+    screen->click (centreIn (p, drawer().addButton));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.isVisible() && p.dialog.entryMode; }));
+    EXPECT_EQ (p.dialog.entry.getText(), "Clean") << "the current preset's name";
+    press (juce::KeyPress (juce::KeyPress::returnKey));   // "Clean" is in use: a number is added
+
+    const auto made = sounds.folder.getChildFile ("Clean 2.thrl6p");
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return rowOf ("Clean 2") >= 0; }));
+    EXPECT_EQ (drawer().selectedFiles(), std::vector<juce::File> { made });
+    EXPECT_EQ (librarytest::nameInside (clean), "Clean") << "the sound of that name is left alone";
+    EXPECT_TRUE (playsFile (*h->amp, made)) << "the file holds the amp's sound";
+}
+
+TEST_F (LibraryDrawerFixture, StoreToAmpGoesThroughTheSaveToAmpDialog)
+{
+    auto& p = openLibrary();
+    clickSound ("Heavy");
+    ASSERT_TRUE (amPlaying (heavy));
+    // The sound played is changed on the amp; the store takes the file's sound all the same.
+    h->amp->modify ([] (thr::Thr30State& st) { st.current.values[{ 0x10C, 0x58 }] = thr::floatBits (0.11f); });
+
+    screen->click (centreIn (p, drawer().storeButton));
+    ASSERT_TRUE (p.dialog.isVisible());
+    EXPECT_EQ (p.dialog.title, "SAVE TO AMP");
+    EXPECT_EQ (p.dialog.message, "Choose a slot for " + utf8 ("\xe2\x80\x9c" "Heavy" "\xe2\x80\x9d"));
+    screen->click (editor->getLocalPoint (&p.dialog, p.dialog.choiceRow (3).getCentre()));
+    ASSERT_TRUE (p.dialog.confirmButton.isVisible());
+    screen->click (centreIn (p, p.dialog.confirmButton));
+
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->amp->state().presets[3].name == "Heavy"; }));
+    ASSERT_TRUE (optest::waitIdle (*h));
+    EXPECT_TRUE (playsFile (*h->amp, heavy));
+    EXPECT_EQ (h->amp->state().selected, 3);
+    EXPECT_EQ (h->amp->state().presets[3].sound.values, h->amp->state().current.values);
+}
+
+TEST_F (LibraryDrawerFixture, AGroupOfFiveBecomesTheAmpsPresets)
+{
+    auto& p = openLibrary();
+    clickSound ("Song 2");
+    ASSERT_EQ (drawer().fiveForAmp(), gig);
+
+    drawer().libraryToAmp();
+    ASSERT_TRUE (p.dialog.confirmButton.isVisible());
+    EXPECT_EQ (p.dialog.message, "Replace all the presets of the amp\nwith " + utf8 ("\xe2\x80\x9c" "Gig" "\xe2\x80\x9d?"));
+    screen->click (centreIn (p, p.dialog.confirmButton));
+    EXPECT_TRUE (p.dialog.progressMode);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }, 60000));
+    ASSERT_TRUE (optest::waitIdle (*h));
+
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ (h->amp->state().presets[i].name, "Song " + juce::String ((int) i + 1));
+
+    // Five chosen one by one, with Ctrl, in the list's order.
+    clickSound ("Clean");
+    ASSERT_EQ (drawer().selectedFiles(), std::vector<juce::File> { clean });
+    for (auto const* name : { "Crunch", "Heavy", "Lead", "Song 5" })
+        clickSound (name, juce::ModifierKeys::commandModifier);
+    const std::vector<juce::File> five { clean, crunch, gig[4], heavy, lead };
+    EXPECT_EQ (drawer().fiveForAmp(), five);
+    clickSound ("Broken", juce::ModifierKeys::commandModifier);   // six: none
+    EXPECT_TRUE (drawer().fiveForAmp().empty());
+}
+
+TEST_F (LibraryDrawerFixture, ASoundDeletedWhileChosenLeavesTheAmpAlone)
+{
+    openLibrary();
+    clickSound ("Lead");
+    ASSERT_TRUE (amPlaying (lead));
+    const auto kept = temp.file ("Lead.thrl6p");
+    ASSERT_TRUE (lead.copyFileTo (kept));
+
+    lead.deleteFile();   // by another program
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return rowOf ("Lead") < 0; }));
+    EXPECT_TRUE (drawer().selectedFiles().empty());
+    EXPECT_EQ (drawer().statusText(), utf8 ("\xe2\x80\x9c" "Lead" "\xe2\x80\x9d is no longer in the library"));
+    testwait::pump (100);
+    EXPECT_TRUE (playsFile (*h->amp, kept)) << "no other sound was chosen in its place";
+
+    // A sound another program adds appears where it belongs.
+    writeSound (sounds.folder.getChildFile ("Rock"), "Added.thrl6p", "Added");
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return rowOf ("Added") >= 0; }));
+}
+
+TEST_F (LibraryDrawerFixture, AmpAndBackupIntoTheLibrary)
+{
+    auto& p = openLibrary();
+    drawer().ampToLibrary();
+    EXPECT_TRUE (p.dialog.progressMode);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }, 60000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer().list.getRowCount() == 15; }));
+    EXPECT_TRUE (drawer().statusText().startsWith (utf8 ("Added the group \xe2\x80\x9c" "Amp 20"))) << drawer().statusText();
+
+    chosen = temp.file ("Friday.thrl6a");
+    optest::Completions backedUp;
+    ASSERT_TRUE (optest::waitIdle (*h));
+    ASSERT_TRUE (h->sync().backUp (chosen, backedUp.record()));
+    ASSERT_TRUE (backedUp.wait());
+    ASSERT_TRUE (optest::waitIdle (*h));
+
+    drawer().backupToLibrary();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].patterns, "*.thrl6a");
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer().list.getRowCount() == 20; }));
+    EXPECT_EQ (drawer().statusText(), utf8 ("Added the group \xe2\x80\x9c" "Friday" "\xe2\x80\x9d"));
+}
+
+TEST_F (LibraryDrawerFixture, Pictures)
+{
+    auto& p = openLibrary();
+    clickSound ("Lead");
+    ASSERT_TRUE (amPlaying (lead));
+    testwait::pump (200);
+
+    for (auto scale : { 1.0f, 1.5f })
+    {
+        editor->setSize (juce::roundToInt (1510.0f * scale), juce::roundToInt (680.0f * scale));
+        testwait::pump (60);
+        saveArtefact (snapshot (*editor), scale == 1.0f ? "library" : "library-150");
+    }
+    editor->setSize (1510, 680);
+    EXPECT_TRUE (p.libraryShown);
+
+    // For comparison, the same view as a page over the sections (as the system page is): a
+    // picture only; the editor opens the library as a drawer.
+    p.setSize (1100, 680);
+    editor->setSize (1100, 680);
+    p.libraryDrawer.setBounds (20, 112, 1060, 548);
+    p.libraryDrawer.toFront (false);
+    p.sections.setVisible (false);
+    testwait::pump (60);
+    saveArtefact (snapshot (*editor), "library-as-page");
+}
