@@ -7,8 +7,8 @@
 // claim on the amplifier like any other instance. This process therefore runs isolated (see
 // tests/host/isolated.sh, which ctest uses): no MIDI device is listed and the claim's name lives
 // in a network namespace of its own. Without that isolation nothing is loaded and every test fails.
-// On Windows the tests run under Wine with a prefix of the build's own (scripts/check.sh): its
-// kernel objects, the claim among them, are that prefix's, and it lists no MIDI device.
+// On Windows the tests run under Wine with a prefix of the build's own (scripts/windows-checks.sh):
+// its kernel objects, the claim among them, are that prefix's, and it lists no MIDI device.
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,7 +50,7 @@ inline juce::String claimName() { return "Global\\amby-control.claim.DORN_AmbyCo
     when nothing is. */
 inline juce::String isolationProblem()
 {
-    const auto hint = juce::String (" (run the test under Wine with a prefix of its own, as scripts/check.sh does)");
+    const auto hint = juce::String (" (run the test under Wine with a prefix of its own, as scripts/windows-checks.sh does)");
     if (GetProcAddress (GetModuleHandleW (L"ntdll.dll"), "wine_get_version") == nullptr)
         return "not under Wine: the plug-in would take the computer's own claim" + hint;
     if (! juce::MidiInput::getAvailableDevices().isEmpty() || ! juce::MidiOutput::getAvailableDevices().isEmpty())
