@@ -14,5 +14,11 @@ juce::JUCEApplicationBase* createDemo()
 int main (int argc, char* argv[])
 {
     juce::JUCEApplicationBase::createInstance = &createDemo;
+   #if JUCE_WINDOWS
+    // A Windows application's framework reads its arguments from the system's command line.
+    juce::ignoreUnused (argc, argv);
+    return juce::JUCEApplicationBase::main();
+   #else
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+   #endif
 }

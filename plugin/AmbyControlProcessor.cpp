@@ -54,7 +54,7 @@ juce::var randomHue()
 
 // The stereo case of the scope mix in one pass, which the compiler vectorises; on x86 with a wider
 // vector unit where the processor has one.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(_WIN32)
 __attribute__ ((target_clones ("avx2", "default")))
 #endif
 void mixTwo (float* __restrict dest, const float* __restrict left, const float* __restrict right, float scale, int n) noexcept

@@ -4,7 +4,7 @@
 # and UBSan, the link and engine tests under ThreadSanitizer (repeated), a short run of each
 # fuzzer, and the benchmarks as a report. Fails when anything fails; the summary gives each step's time.
 #
-# AMBY_CHECK_STAGES: any of "release host asan tsan fuzz bench" (default: all of them).
+# AMBY_CHECK_STAGES: any of "release host asan tsan fuzz bench windows" (default: all of them).
 # Each stage's summary counts skipped tests apart from passed ones; with CI=true a stage fails on any
 # skip but the one a connected amplifier causes.
 # The build folders are this script's own (build/check-*): the product command (scripts/run.sh)
@@ -13,7 +13,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-stages=${AMBY_CHECK_STAGES:-"release host asan tsan fuzz bench"}
+stages=${AMBY_CHECK_STAGES:-"release host asan tsan fuzz bench windows"}
 fuzz_seconds=${AMBY_FUZZ_SECONDS:-20}
 jobs=$(nproc)
 
@@ -125,6 +125,15 @@ if has_stage tsan; then
   banner "Tests (TSan), each run until it fails, three times"
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" CTEST_JOBS=$(( jobs > 4 ? jobs : 4 )) \
     run_ctest "Tests (TSan, 3 runs each)" build/check-tsan -L 'core|library|plugin' --repeat until-fail:3
+fi
+
+if has_stage windows; then
+  # Cross-built with MinGW-w64 in a build folder of its own; checked under Wine on Xvfb.
+  banner "Windows build (MinGW-w64: the VST3, the demo and the tests)"
+  AMBY_WINDOWS_BUILD=build/check-windows bash scripts/windows.sh --tests
+  banner "Windows checks under Wine (core, plug-in and hosting tests; the demo connected)"
+  bash scripts/windows-checks.sh build/check-windows
+  summary+=("Windows: $(cat build/check-windows/checks-summary.txt)")
 fi
 
 if has_stage bench; then

@@ -4,7 +4,7 @@
 # usage: scripts/clean-clone-check.sh [STAGES]   (default: every stage)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-stages=${1:-"release host asan tsan fuzz bench"}
+stages=${1:-"release host asan tsan fuzz bench windows"}
 commit=$(git -C "$root" rev-parse HEAD)
 
 outer=$(mktemp -d "${TMPDIR:-/tmp}/amby-clean.XXXXXX")

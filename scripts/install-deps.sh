@@ -15,8 +15,13 @@ packages=(
 )
 # The real-host check drives Ardour and validates the LV2 description (lv2_validate runs sordi);
 # only the test command needs them.
-if [[ "${1:-}" == "--with-host" ]]; then
+if [[ " $* " == *" --with-host "* ]]; then
   packages+=(ardour lv2-dev sordi lilv-utils)
+fi
+# The Windows build (scripts/windows.sh): the MinGW-w64 cross compiler, Debian's source packages
+# unpacked (dpkg-dev) and Wine for the checks.
+if [[ " $* " == *" --with-windows "* ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev wine64)
 fi
 
 expected="Debian 12 (bookworm) on Linux x86_64"

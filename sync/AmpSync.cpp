@@ -33,8 +33,15 @@ juce::File AmpSync::logFileFrom (juce::String const& value)
     const auto path = value.trim();
     if (path.isEmpty())
         return {};
+   #if JUCE_WINDOWS
+    // "~" is the home folder on Windows too (the framework reads it only on POSIX); a full path
+    // (C:\..., \\server\...) is taken as it is.
+    if (path.startsWith ("~/") || path.startsWith ("~\\"))
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (path.substring (1).trimCharactersAtStart ("/\\"));
+   #else
     if (path.startsWithChar ('~'))
         return juce::File (path);
+   #endif
     // Not the host's working folder, which the user neither chose nor knows.
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (path);
 }

@@ -5,14 +5,18 @@
 // holder lets go, closes or dies; it never waits.
 //
 // On Linux it is a name in the abstract socket namespace, bound by the holder: nobody can remove
-// it, rename it or put anything in its way, and nothing is left on disk. Elsewhere it is a lock
-// file (LockFile) where the framework keeps its inter-process locks; its holder checks now and
-// then that the file is still there (confirm()), so that a lock file removed while held does not
-// leave two holders.
-
-#include "thr/LockFile.h"
+// it, rename it or put anything in its way, and nothing is left on disk. On Windows it is a named
+// kernel object in the global namespace (seen from every session), which exists only while a
+// handle to it is open: its maker holds the claim, and nothing is left on disk either. Elsewhere
+// it is a lock file (LockFile) where the framework keeps its inter-process locks; its holder
+// checks now and then that the file is still there (confirm()), so that a lock file removed while
+// held does not leave two holders.
 
 #include <juce_core/juce_core.h>
+
+#if ! JUCE_WINDOWS
+ #include "thr/LockFile.h"
+#endif
 
 #include <memory>
 
@@ -46,14 +50,21 @@ public:
     static juce::String socketNameFor (juce::String const& name);
    #endif
 
+   #if JUCE_WINDOWS
+    /** The kernel object's name of a claim name. */
+    static juce::String objectNameFor (juce::String const& name);
+   #else
     /** The lock file of a claim name, where the claim is a lock file. */
     static juce::File fileFor (juce::String const& name);
+   #endif
 
 private:
     const juce::String name;
     juce::String failureText;
    #if JUCE_LINUX
     int socket = -1;
+   #elif JUCE_WINDOWS
+    void* object = nullptr;   // the kernel object's handle while held
    #else
     std::unique_ptr<LockFile> lock;
    #endif

@@ -1,15 +1,19 @@
 #include "thr/DiagnosticLog.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <cstring>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace thr
 {
+#if ! JUCE_WINDOWS
 namespace
 {
 juce::String errnoText (int error) { return juce::String (std::strerror (error)); }
@@ -22,6 +26,7 @@ bool othersCanWrite (juce::File const& folder)
     return ::stat (folder.getFullPathName().toRawUTF8(), &s) != 0 || (s.st_mode & S_IWOTH) != 0;
 }
 } // namespace
+#endif
 
 DiagnosticLog::DiagnosticLog (juce::File f, juce::int64 limit, std::function<void()> hook)
     : file (std::move (f)), rotateAt (limit), beforeWrite (std::move (hook))
@@ -115,6 +120,8 @@ void DiagnosticLog::run()
     }
 }
 
+//==============================================================================
+#if ! JUCE_WINDOWS
 void DiagnosticLog::writeBatch (std::vector<juce::String> const& lines)
 {
     const auto path = file.getFullPathName();
@@ -202,5 +209,6 @@ void DiagnosticLog::closeFile()
         ::close (fd);
     fd = -1;
 }
+#endif
 
 } // namespace thr

@@ -4,7 +4,8 @@
 // caller ever waits for the disk. Every link in a process that logs to the same file shares one
 // writer, and the file is opened for appending, so that lines from other processes writing there
 // are not overwritten either. Past a size limit the file is renamed to "<name>.1" (replacing an
-// older one) and a new file is started.
+// older one) and a new file is started. The file's own operations (opening, appending, renaming)
+// are the platform's: DiagnosticLog.cpp for POSIX, DiagnosticLogWindows.cpp for Windows.
 
 #include <juce_core/juce_core.h>
 
@@ -64,7 +65,12 @@ private:
     bool stopping = false;
     juce::String lastProblem;
 
-    int fd = -1;   // the writer's thread only
+    // The open file, the writer's thread only.
+   #if JUCE_WINDOWS
+    void* handle = nullptr;
+   #else
+    int fd = -1;
+   #endif
     std::thread writer;
 
     JUCE_DECLARE_NON_COPYABLE (DiagnosticLog)

@@ -4,6 +4,8 @@
  #include <CoreMIDI/CoreMIDI.h>
 #elif JUCE_LINUX
  #include <alsa/asoundlib.h>
+#elif JUCE_WINDOWS
+ #include "thr/UsbOutputWindows.h"
 #endif
 
 namespace thr
@@ -116,6 +118,11 @@ struct UsbPort::Output
         return false;
     }
 };
+#elif JUCE_WINDOWS
+// WinMM's long-message send, each message waited for (UsbOutputWindows).
+struct UsbPort::Output : UsbOutputWindows
+{
+};
 #else
 // Elsewhere the platform's MIDI output sends each message synchronously.
 struct UsbPort::Output
@@ -156,7 +163,15 @@ UsbPort::~UsbPort()
 
 bool UsbPort::isAmpName (juce::String const& name)
 {
-    return name.trim().equalsIgnoreCase (deviceName);
+    auto trimmed = name.trim();
+   #if JUCE_WINDOWS
+    // Windows puts a number before the name of a device of a kind it has seen on another USB port
+    // (or beside another of its kind): "2- THR30II WIRELESS".
+    const auto dash = trimmed.indexOf ("- ");
+    if (dash > 0 && trimmed.substring (0, dash).containsOnly ("0123456789"))
+        trimmed = trimmed.substring (dash + 2).trimStart();
+   #endif
+    return trimmed.equalsIgnoreCase (deviceName);
 }
 
 int UsbPort::findAmp (juce::StringArray const& names)

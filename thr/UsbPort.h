@@ -1,7 +1,8 @@
 #pragma once
 // The amplifier's USB MIDI port: finds its input and output by device name, passes every incoming
 // system-exclusive message to a handler, and sends complete messages, each returning only after
-// it has left (CoreMIDI's long-message request on macOS, the MIDI output elsewhere).
+// it has left (CoreMIDI's long-message request on macOS, WinMM's on Windows, the MIDI output
+// elsewhere).
 
 #include "thr/ThrPort.h"
 
@@ -26,7 +27,8 @@ public:
     void close() override;
     bool send (std::vector<uint8_t> const& message) override;
 
-    /** The device name of the amplifier's ports, compared trimmed and ignoring case. */
+    /** The device name of the amplifier's ports, compared trimmed and ignoring case (on Windows
+        also after the number the system may put before it, "2- "). */
     static constexpr const char* deviceName = "THR30II WIRELESS";
 
     static bool isAmpName (juce::String const& name);

@@ -1,7 +1,31 @@
 #include "thr/WholeFile.h"
 
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
+
 namespace thr
 {
+namespace
+{
+/** Puts the written file in the target's place in one step: afterwards the target has either its
+    old content or the new one. */
+bool replaceWith (juce::File const& written, juce::File const& target)
+{
+   #if JUCE_WINDOWS
+    // A rename over the target. (The framework's replaceFileIn uses ReplaceFile there, which can
+    // fail halfway and leave the target's name empty.)
+    return MoveFileExW (written.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+   #else
+    return written.replaceFileIn (target);
+   #endif
+}
+} // namespace
+
 bool writeWholeFile (juce::File const& target, std::function<bool (juce::OutputStream&)> const& write)
 {
     if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
@@ -23,7 +47,7 @@ bool writeWholeFile (juce::File const& target, std::function<bool (juce::OutputS
             return false;
     }
 
-    return temp.getFile().replaceFileIn (target);
+    return replaceWith (temp.getFile(), target);
 }
 
 bool writeWholeFile (juce::File const& target, juce::String const& text)

@@ -8,10 +8,17 @@
 
 #include <cstring>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
+ #include <sys/socket.h>
+ #include <sys/stat.h>
+ #include <sys/un.h>
+ #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 namespace
@@ -20,6 +27,8 @@ juce::String claimName (const char* what)
 {
     return "AmbyClaimTest-" + juce::String ((int) ::getpid()) + "-" + what;
 }
+
+#if ! JUCE_WINDOWS
 
 /** Whatever a local user may leave where a lock file of the claim would be. */
 void putInTheWay (juce::File const& at, const char* what)
@@ -39,6 +48,7 @@ void putInTheWay (juce::File const& at, const char* what)
         ASSERT_TRUE (at.createDirectory());
     }
 }
+#endif
 } // namespace
 
 TEST (AmpClaim, OneHolderInTheProcessUntilItLetsGo)
@@ -143,10 +153,61 @@ TEST (AmpClaim, NothingOnDiskTakesItOrStandsInItsWay)
     EXPECT_FALSE (lockFile.exists()) << "the claim leaves no file behind";
 }
 
+#endif
+
+#if JUCE_LINUX || JUCE_WINDOWS
 TEST (AmpClaim, ANameItCannotUseIsAFailureWithItsReason)
 {
-    thr::AmpClaim tooLong (juce::String::repeatedString ("x", 200));
+    thr::AmpClaim tooLong (juce::String::repeatedString ("x", 300));
     EXPECT_FALSE (tooLong.tryTake());
     EXPECT_FALSE (tooLong.failure().isEmpty());
+}
+#endif
+
+#if JUCE_WINDOWS
+// Runs in a child process started by AHolderInAnotherProcessExcludesThisOneUntilItDies: makes the
+// claim's object as another instance would, with the plain system call, says so with a file and
+// keeps the object until it is killed.
+TEST (AmpClaimHolder, DISABLED_HoldTheObjectUntilKilled)
+{
+    const auto name = juce::SystemStats::getEnvironmentVariable ("AMBY_CLAIM_HOLDER_NAME", {});
+    ASSERT_TRUE (name.isNotEmpty());
+    const HANDLE h = CreateEventW (nullptr, TRUE, FALSE, thr::AmpClaim::objectNameFor (name).toWideCharPointer());
+    ASSERT_NE (h, nullptr);
+    ASSERT_NE (GetLastError(), (DWORD) ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".held").create());
+    Sleep (INFINITE);
+}
+
+TEST (AmpClaim, AHolderInAnotherProcessExcludesThisOneUntilItDies)
+{
+    const auto name = claimName ("child");
+    const auto held = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".held");
+    held.deleteFile();
+    _putenv_s ("AMBY_CLAIM_HOLDER_NAME", name.toRawUTF8());
+
+    juce::ChildProcess holder;
+    ASSERT_TRUE (holder.start (juce::StringArray {
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+        "--gtest_also_run_disabled_tests", "--gtest_filter=AmpClaimHolder.DISABLED_HoldTheObjectUntilKilled" }));
+
+    const auto end = juce::Time::getMillisecondCounter() + 30000;
+    while (! held.exists() && holder.isRunning() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (5);
+    if (! held.exists())
+    {
+        holder.kill();
+        FAIL() << "the child process did not make the object:\n" << holder.readAllProcessOutput();
+    }
+
+    thr::AmpClaim here (name);
+    EXPECT_FALSE (here.tryTake());
+    EXPECT_TRUE (here.failure().isEmpty()) << here.failure();
+
+    // Killed, not closed: the system lets go of whatever it held.
+    ASSERT_TRUE (holder.kill());
+    ASSERT_TRUE (holder.waitForProcessToFinish (30000));
+    EXPECT_TRUE (here.tryTake()) << "the claim is free once its holder has died";
+    held.deleteFile();
 }
 #endif

@@ -414,7 +414,7 @@ TEST_F (LinkTest, SecondLinkInTheProcessWaitsForTheFirst)
 // use and says why in the log; the amplifier is never reached.
 TEST_F (LinkTest, AClaimThatCannotBeTakenIsShownInUseWithItsReason)
 {
-    SimLink s (juce::String::repeatedString ("x", 200));
+    SimLink s (juce::String::repeatedString ("x", 300));
     ASSERT_TRUE (s.waitState (State::InUseElsewhere));
     ASSERT_TRUE (waitFor ([&] { return s.log().contains ("claim not taken: the claim's name is too long"); })) << s.log();
     EXPECT_TRUE (s.amp->received().empty());
@@ -443,7 +443,7 @@ TEST_F (LinkTest, SecondProcessHoldingTheClaim)
     held.deleteFile();
     release.deleteFile();
 
-    ::setenv ("AMBY_CLAIM_HOLDER_LOCK", lock.name.toRawUTF8(), 1);
+    setEnvironmentVariable ("AMBY_CLAIM_HOLDER_LOCK", lock.name);
     juce::ChildProcess holder;
     ASSERT_TRUE (holder.start (juce::StringArray {
         juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),

@@ -42,6 +42,16 @@ bool waitFor (Pred&& pred, int timeoutMs = patienceMs)
 
 inline double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
+/** Sets an environment variable for this process and the processes it starts. */
+inline void setEnvironmentVariable (const char* name, juce::String const& value)
+{
+   #if JUCE_WINDOWS
+    _putenv_s (name, value.toRawUTF8());
+   #else
+    ::setenv (name, value.toRawUTF8(), 1);
+   #endif
+}
+
 /** A claim name no other test process on this machine uses. */
 class UniqueLockName
 {

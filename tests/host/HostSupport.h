@@ -7,19 +7,30 @@
 // claim on the amplifier like any other instance. This process therefore runs isolated (see
 // tests/host/isolated.sh, which ctest uses): no MIDI device is listed and the claim's name lives
 // in a network namespace of its own. Without that isolation nothing is loaded and every test fails.
+// On Windows the tests run under Wine with a prefix of the build's own (scripts/windows-checks.sh):
+// its kernel objects, the claim among them, are that prefix's, and it lists no MIDI device.
 
 #include "tests/TestWait.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#if JUCE_WINDOWS
+ #include <juce_audio_devices/juce_audio_devices.h>
 
-#include <alsa/asoundlib.h>   // after JUCE: its macros are not JUCE's business
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <sys/stat.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+
+ #include <alsa/asoundlib.h>   // after JUCE: its macros are not JUCE's business
+#endif
 
 #include <memory>
 #include <string>
@@ -33,6 +44,22 @@ inline juce::String lv2Bundle()  { return juce::SystemStats::getEnvironmentVaria
 /** The plug-in's LV2 URI. */
 inline const char* lv2Uri() { return "https://dorn-audio.example/amby-control"; }
 
+#if JUCE_WINDOWS
+/** The product's claim, as every instance of the plug-in takes it: a named kernel object. */
+inline juce::String claimName() { return "Global\\amby-control.claim.DORN_AmbyControl"; }
+
+/** What is missing for this process to be cut off from the computer's amplifier and claim; empty
+    when nothing is. */
+inline juce::String isolationProblem()
+{
+    const auto hint = juce::String (" (run the test under Wine with a prefix of its own, as scripts/windows-checks.sh does)");
+    if (GetProcAddress (GetModuleHandleW (L"ntdll.dll"), "wine_get_version") == nullptr)
+        return "not under Wine: the plug-in would take the computer's own claim" + hint;
+    if (! juce::MidiInput::getAvailableDevices().isEmpty() || ! juce::MidiOutput::getAvailableDevices().isEmpty())
+        return "MIDI devices are listed: the plug-in could open the amplifier" + hint;
+    return {};
+}
+#else
 /** The folder that is this process's /var/tmp. */
 inline juce::File privateVarTmp()
 {
@@ -41,7 +68,7 @@ inline juce::File privateVarTmp()
 
 /** The product's claim, as every instance of the plug-in takes it: a name in the abstract socket
     namespace, which is this process's own network namespace's. */
-inline juce::String claimSocketName() { return "amby-control/claim/DORN_AmbyControl"; }
+inline juce::String claimName() { return "amby-control/claim/DORN_AmbyControl"; }
 
 inline bool sameFolder (const char* a, const char* b)
 {
@@ -78,6 +105,7 @@ inline juce::String isolationProblem()
 
     return {};
 }
+#endif
 
 struct Isolation : ::testing::Environment
 {
@@ -108,6 +136,7 @@ struct Loaded
             formats.addFormat (new juce::VST3PluginFormat());
             formats.getFormat (0)->findAllTypesForFile (found, vst3Bundle());
         }
+       #if JUCE_PLUGINHOST_LV2
         else
         {
             formats.addFormat (new juce::LV2PluginFormat());
@@ -116,6 +145,7 @@ struct Loaded
                                        false, false);
             lv2.findAllTypesForFile (found, lv2Uri());
         }
+       #endif
 
         if (found.isEmpty())
         {
@@ -154,11 +184,22 @@ inline const char* const* parameterNames()
     return names;
 }
 
+#if JUCE_WINDOWS
+/** Whether anyone holds the claim: its object exists. */
+inline bool claimHeld()
+{
+    const HANDLE h = OpenEventW (SYNCHRONIZE, FALSE, claimName().toWideCharPointer());
+    if (h == nullptr)
+        return false;
+    CloseHandle (h);
+    return true;
+}
+#else
 /** How many sockets are bound to the claim's name, in any process of this network namespace. */
 inline int claimHolders()
 {
     int holders = 0;
-    const auto bound = "@" + claimSocketName();
+    const auto bound = "@" + claimName();
     for (auto const& line : juce::StringArray::fromLines (juce::File ("/proc/net/unix").loadFileAsString()))
         if (line.endsWith (" " + bound))
             ++holders;
@@ -167,4 +208,5 @@ inline int claimHolders()
 
 /** Whether anyone holds the claim. */
 inline bool claimHeld() { return claimHolders() > 0; }
+#endif
 } // namespace hosttest

@@ -13,12 +13,28 @@ namespace
 {
 [[maybe_unused]] auto* const isolation = ::testing::AddGlobalTestEnvironment (new Isolation);
 
-// One instance for the whole file: loading the bundle is the slow part.
-Loaded& plugin()
+// One instance for the whole file: loading the bundle is the slow part. It is deleted when the
+// tests end, while the framework is still there (a plug-in deleted among the static objects after
+// main, when the framework has shut down, may crash its host on the way out).
+std::unique_ptr<Loaded>& loadedPlugin()
 {
-    static Loaded loaded (Loaded::Format::vst3);
+    static std::unique_ptr<Loaded> loaded;
     return loaded;
 }
+
+Loaded& plugin()
+{
+    auto& loaded = loadedPlugin();
+    if (loaded == nullptr)
+        loaded = std::make_unique<Loaded> (Loaded::Format::vst3);
+    return *loaded;
+}
+
+struct UnloadWhenTheTestsEnd : ::testing::Environment
+{
+    void TearDown() override { loadedPlugin().reset(); }
+};
+[[maybe_unused]] auto* const unload = ::testing::AddGlobalTestEnvironment (new UnloadWhenTheTestsEnd);
 
 juce::String bundlePath() { return vst3Bundle(); }
 
@@ -136,6 +152,43 @@ TEST (Vst3Host, StateRoundTripThroughTheHostInterface)
     EXPECT_EQ (amp->getCurrentValueAsText(), "Classic Lead");
 }
 
+// A project saved with one instance opens in another (the next session, another computer): every
+// parameter comes back there, and a damaged state changes nothing in it.
+TEST (Vst3Host, StateGoesToAnotherInstanceWholeAndADamagedOneIsRefused)
+{
+    auto& p = plugin();
+    ASSERT_NE (p.instance, nullptr) << p.error;
+
+    p.param ("Gain")->setValueNotifyingHost (0.75f);
+    p.param ("Amp Model")->setValueNotifyingHost (9.0f / 23.0f);
+    p.param ("Gate Threshold")->setValueNotifyingHost (53.5f / 96.0f);
+    p.param ("Reverb On")->setValueNotifyingHost (1.0f);
+    juce::MemoryBlock state;
+    p.instance->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    Loaded other (Loaded::Format::vst3);
+    ASSERT_NE (other.instance, nullptr) << other.error;
+    auto expectTheFirstsValues = [&] (const char* after)
+    {
+        for (int i = 0; i < 36; ++i)
+            EXPECT_EQ (other.instance->getParameters()[i]->getValue(), p.instance->getParameters()[i]->getValue())
+                << parameterNames()[i] << " after " << after;
+    };
+    other.instance->setStateInformation (state.getData(), (int) state.getSize());
+    pump (50);
+    expectTheFirstsValues ("the state");
+
+    const juce::MemoryBlock damaged[] { juce::MemoryBlock (state.getData(), state.getSize() / 2),
+                                        juce::MemoryBlock ("\x01\x02\x03 garbage", 11), juce::MemoryBlock() };
+    for (auto const& d : damaged)
+    {
+        other.instance->setStateInformation (d.getData(), (int) d.getSize());
+        pump (50);
+        expectTheFirstsValues ("a damaged state");
+    }
+}
+
 // After any component state, a VST3 host reads every parameter back from the plug-in. A state the
 // plug-in refuses must give back exactly the values the host set, and a saved state, loaded
 // again, exactly the values it was saved with: a value that comes back one float step off looks
@@ -217,11 +270,12 @@ TEST (Vst3Host, ComponentStatesGiveEveryParameterBackExactly)
 }
 
 // The bundle's instance takes the claim on the amplifier as in a DAW: here, in this process's own
-// network namespace, so that the real claim of the computer stays free.
+// network namespace (on Windows, Wine's prefix of the build's own), so that the real claim of the
+// computer stays free.
 TEST (Vst3Host, TheClaimIsTakenOnlyInThePrivateNamespace)
 {
     auto& p = plugin();
     ASSERT_NE (p.instance, nullptr) << p.error;
 
-    EXPECT_TRUE (pumpUntil ([] { return claimHeld(); })) << claimSocketName() << " is not bound";
+    EXPECT_TRUE (pumpUntil ([] { return claimHeld(); })) << claimName() << " is not held";
 }

@@ -1,7 +1,7 @@
 // The diagnostic log a user switches on with AMBY_CONTROL_LOG: which file the variable names, that
 // the link then writes its conversation there, and the log's writer: lines of several writers on
 // one file all kept, rotation by rename, callers never waiting for the disk, and no link followed
-// in a folder others can write.
+// in a folder others can write (on Windows, in any folder).
 
 #include "HarnessFixture.h"
 #include "thr/DiagnosticLog.h"
@@ -14,15 +14,24 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
+
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 using namespace synctest;
 using thr::DiagnosticLog;
 
 namespace
 {
+#if ! JUCE_WINDOWS
 /** Sets HOME for the life of the object. */
 struct HomeAt
 {
@@ -41,6 +50,7 @@ struct HomeAt
     }
     std::optional<std::string> saved;
 };
+#endif
 
 juce::StringArray linesOf (juce::File const& f)
 {
@@ -53,13 +63,27 @@ juce::StringArray linesOf (juce::File const& f)
 
 TEST (DiagnosticLog, TheVariableNamesTheFile)
 {
+    // A relative name lands in the home folder, not in the host's working folder.
+    struct Case { const char* value; juce::File expected; };
+   #if JUCE_WINDOWS
+    const auto h = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const Case cases[] {
+        { "",                       {} },
+        { "   ",                    {} },
+        { "C:\\logs\\amby.log",     juce::File ("C:\\logs\\amby.log") },
+        { "logs\\amby.log",         h.getChildFile ("logs\\amby.log") },
+        { "logs/amby.log",          h.getChildFile ("logs\\amby.log") },
+        { "amby.log",               h.getChildFile ("amby.log") },
+        { "~/amby.log",             h.getChildFile ("amby.log") },
+        { "~\\amby.log",            h.getChildFile ("amby.log") },
+        { " C:\\spaced.log ",       juce::File ("C:\\spaced.log") },
+    };
+   #else
     juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory());
     const HomeAt home (folder.getFile());
     const auto h = folder.getFile();
 
-    // A relative name lands in the home folder, not in the host's working folder.
-    struct Case { const char* value; juce::File expected; };
     const Case cases[] {
         { "",                  {} },
         { "   ",               {} },
@@ -69,6 +93,7 @@ TEST (DiagnosticLog, TheVariableNamesTheFile)
         { "~/amby.log",        h.getChildFile ("amby.log") },
         { " /tmp/spaced.log ", juce::File ("/tmp/spaced.log") },
     };
+   #endif
     for (auto const& c : cases)
         EXPECT_EQ (AmpSync::logFileFrom (c.value).getFullPathName(), c.expected.getFullPathName()) << "\"" << c.value << "\"";
 }
@@ -180,6 +205,47 @@ TEST (DiagnosticLog, AddingNeverWaitsForTheDisk)
     EXPECT_EQ (linesOf (log.getFile()).size(), 101);
 }
 
+#if JUCE_WINDOWS
+TEST (DiagnosticLog, OnlyAPlainFileOfItsOwnIsWritten)
+{
+    juce::TemporaryFile folderName;
+    const auto folder = folderName.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    juce::TemporaryFile victim (".txt");
+    ASSERT_TRUE (victim.getFile().replaceWithText ("mine\n", false, false, "\n"));
+
+    // A pipe somebody serves: opening it does not wait, and nothing is written into it.
+    const auto pipeName = "\\\\.\\pipe\\amby-log-test-" + juce::String ((int) GetCurrentProcessId());
+    const HANDLE server = CreateNamedPipeW (pipeName.toWideCharPointer(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT,
+                                            1, 4096, 4096, 0, nullptr);
+    ASSERT_NE (server, INVALID_HANDLE_VALUE);
+
+    struct Case { const char* name; juce::File at; std::function<bool (juce::File const&)> make; };
+    const Case cases[] {
+        { "hard link", folder.getChildFile ("amby.log"), [&] (juce::File const& at)
+          { return CreateHardLinkW (at.getFullPathName().toWideCharPointer(), victim.getFile().getFullPathName().toWideCharPointer(), nullptr) != 0; } },
+        { "named pipe", juce::File (pipeName), [] (juce::File const&) { return true; } },
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.make (c.at)) << "could not make the " << c.name;
+        {
+            DiagnosticLog writer (c.at);
+            writer.add ("a line");
+            ASSERT_TRUE (writer.flush (20000)) << "the writer hangs";
+            EXPECT_TRUE (writer.problem().isNotEmpty());
+        }
+        EXPECT_EQ (victim.getFile().loadFileAsString(), "mine\n");
+    }
+
+    char received[16];
+    DWORD n = 0;
+    EXPECT_FALSE (ReadFile (server, received, sizeof (received), &n, nullptr) && n > 0) << "a line went into the pipe";
+    CloseHandle (server);
+    folder.deleteRecursively();
+}
+#else
 TEST (DiagnosticLog, InAFolderOthersCanWriteNoLinkIsFollowed)
 {
     juce::TemporaryFile folderName;
@@ -215,3 +281,4 @@ TEST (DiagnosticLog, InAFolderOthersCanWriteNoLinkIsFollowed)
     }
     folder.deleteRecursively();
 }
+#endif

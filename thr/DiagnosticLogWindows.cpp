@@ -1,0 +1,133 @@
+// The diagnostic log's file on Windows. Whether others can write a folder is a matter of its access
+// list here, so every log file is opened the way POSIX opens one in a folder others can write: no
+// link (reparse point) is followed, only a plain disk file with no other name is written, and
+// opening never waits. Every writer opens the file sharing reading, writing and deletion, so that
+// other processes can write to it and rename it while it is open.
+#include "thr/DiagnosticLog.h"
+
+#ifndef NOMINMAX
+ #define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+namespace thr
+{
+namespace
+{
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+juce::String systemErrorText (DWORD error)
+{
+    wchar_t text[256] {};
+    const auto n = FormatMessageW (FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                   text, (DWORD) std::size (text), nullptr);
+    return (n > 0 ? juce::String (text).trim() : juce::String ("error")) + " (" + juce::String ((int) error) + ")";
+}
+
+bool sameFile (BY_HANDLE_FILE_INFORMATION const& a, BY_HANDLE_FILE_INFORMATION const& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
+        && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+/** Whether path still names the file held open as h (another process may have renamed it). */
+bool stillAtPath (HANDLE h, juce::String const& path)
+{
+    const HANDLE named = CreateFileW (path.toWideCharPointer(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION ours {}, atPath {};
+    const bool same = GetFileInformationByHandle (h, &ours) && GetFileInformationByHandle (named, &atPath)
+                   && sameFile (ours, atPath);
+    CloseHandle (named);
+    return same;
+}
+} // namespace
+
+void DiagnosticLog::writeBatch (std::vector<juce::String> const& lines)
+{
+    const auto path = file.getFullPathName();
+
+    // Another process may have rotated the file: follow the name, not the old file.
+    if (handle != nullptr && ! stillAtPath (handle, path))
+        closeFile();
+    if (handle == nullptr && ! openFile())
+        return;   // the lines are dropped; problem() says why
+
+    LARGE_INTEGER size {};
+    if (GetFileSizeEx (handle, &size) && size.QuadPart >= rotateAt)
+    {
+        const auto older = path + ".1";
+        if (! MoveFileExW (path.toWideCharPointer(), older.toWideCharPointer(), MOVEFILE_REPLACE_EXISTING))
+            fail ("cannot rename to " + older + ": " + systemErrorText (GetLastError()));
+        closeFile();
+        if (! openFile())
+            return;
+    }
+
+    juce::MemoryOutputStream text;
+    for (auto const& line : lines)
+        text << line << "\n";
+
+    // One write for the batch. The handle may only append, so the system puts every write at the
+    // end, whatever others wrote meanwhile.
+    auto* data = static_cast<const char*> (text.getData());
+    auto left = text.getDataSize();
+    while (left > 0)
+    {
+        DWORD written = 0;
+        const auto chunk = (DWORD) std::min<size_t> (left, 1u << 30);
+        if (! WriteFile (handle, data, chunk, &written, nullptr) || written == 0)
+        {
+            fail ("cannot write: " + systemErrorText (GetLastError()));
+            closeFile();
+            return;
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+bool DiagnosticLog::openFile()
+{
+    const auto folder = file.getParentDirectory();
+    folder.createDirectory();
+
+    const HANDLE opened = CreateFileW (file.getFullPathName().toWideCharPointer(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                       shareAll, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+    {
+        fail ("cannot open: " + systemErrorText (GetLastError()));
+        return false;
+    }
+
+    // A pipe, a console or another device is no log file; nor is a link, a folder or a file that
+    // has another name too.
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (GetFileType (opened) != FILE_TYPE_DISK || ! GetFileInformationByHandle (opened, &info)
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0
+        || info.nNumberOfLinks != 1)
+    {
+        CloseHandle (opened);
+        fail ("not a plain file of its own");
+        return false;
+    }
+
+    handle = opened;
+    const std::lock_guard<std::mutex> g (lock);
+    lastProblem.clear();
+    return true;
+}
+
+void DiagnosticLog::closeFile()
+{
+    if (handle != nullptr)
+        CloseHandle (static_cast<HANDLE> (handle));
+    handle = nullptr;
+}
+
+} // namespace thr
