@@ -23,5 +23,9 @@ inline std::vector<RatioReporter::Ratio> benchRatios()
         { "Panel/Paint2200x1360",         "Panel/Frame/iterations:1/manual_time", 0.0, true },
         { "Panel/PaintScopes1510x680",    "Panel/Frame/iterations:1/manual_time", 0.25, true },
         { "Panel/PaintScopes3020x1360",   "Panel/Frame/iterations:1/manual_time", 0.0, true },
+        { "Library/ScanCold10k/iterations:3", "Library/ListAndRead10k/iterations:3", 3.0 },
+        { "Library/ScanWarm10k/iterations:5", "Library/ListAndRead10k/iterations:3", 3.0 },
+        { "Library/SearchKeystroke10k/manual_time", "Library/Frame60Hz/manual_time", 2.0 / 16.667, true },
+        { "Library/AuditionFromTheList/iterations:20/manual_time", "Library/OpenTheSameFile/iterations:20/manual_time", 1.1 },
     };
 }

@@ -10,8 +10,11 @@
 
 #include <algorithm>
 
+#include <cstring>
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <dirent.h>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -21,10 +24,12 @@ namespace library
 {
 namespace
 {
+#if JUCE_WINDOWS
 bool hasSoundExtension (juce::File const& file)
 {
     return file.getFileExtension().equalsIgnoreCase (SoundLibrary::extension);
 }
+#endif
 
 /** The text of a sound file, read without blocking and only when it is a plain file of a size a
     preset can have; otherwise why not. */
@@ -96,17 +101,40 @@ juce::Result parseSound (juce::File const& file, juce::var& root, thr::PresetSou
     return thr::presetSound (root, file.getFileNameWithoutExtension(), sound);
 }
 
-/** Sorts entries by group (the top folder first), then by file name, in natural order. */
-bool comesBefore (Entry const& a, Entry const& b)
+/** A text as the library sorts it: without regard to case, and with every run of digits in the
+    order of its number ("2" before "10"), so that plain byte order is natural order. */
+std::string naturalKey (juce::String const& text)
 {
-    if (a.group != b.group)
+    const auto lower = searchable (text);
+    std::string key;
+    key.reserve (lower.size() + 8);
+    for (size_t i = 0; i < lower.size();)
     {
-        if (a.group.isEmpty() || b.group.isEmpty())
-            return a.group.isEmpty();
-        return a.group.compareNatural (b.group) < 0;
+        if (lower[i] < '0' || lower[i] > '9')
+        {
+            key += lower[i++];
+            continue;
+        }
+        auto end = i;
+        while (end < lower.size() && lower[end] >= '0' && lower[end] <= '9')
+            ++end;
+        auto start = i;
+        while (start + 1 < end && lower[start] == '0')
+            ++start;   // leading zeros do not make a number larger
+        // A shorter number is a smaller one: its length first (below every printable character),
+        // then its digits.
+        key += (char) (1 + std::min<size_t> (end - start, 120));
+        key.append (lower, start, end - start);
+        i = end;
     }
-    const auto byName = a.file.getFileNameWithoutExtension().compareNatural (b.file.getFileNameWithoutExtension());
-    return byName != 0 ? byName < 0 : a.file.getFileName() < b.file.getFileName();
+    return key;
+}
+
+/** The key that puts entries by group (the top folder first), then by file name, in natural order. */
+std::string sortKeyOf (Entry const& e)
+{
+    return naturalKey (e.group) + '\0' + naturalKey (e.file.getFileNameWithoutExtension()) + '\0'
+           + e.file.getFileName().toStdString();
 }
 
 bool sameContent (Snapshot const& a, Snapshot const& b)
@@ -132,6 +160,79 @@ juce::String numberBefore (juce::String const& stem, juce::String const& name)
 juce::String quoted (juce::String const& name)
 {
     return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
+}
+
+/** Walks the folder and the folders below it (hidden ones left out, links to folders not followed:
+    a link cannot lead the walk in circles or out of the library): found gets each sound file with
+    its stamp, group each folder below the top. False when shouldStop ended it. */
+bool listFolder (juce::File const& top, std::function<bool()> const& shouldStop,
+                 std::function<void (juce::File const&, FileStamp const&)> const& found,
+                 std::function<void (juce::File const&)> const& group)
+{
+   #if JUCE_WINDOWS
+    for (auto const& item : juce::RangedDirectoryIterator (top, true, "*",
+                                                           juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
+                                                           juce::File::FollowSymlinks::no))
+    {
+        if (shouldStop != nullptr && shouldStop())
+            return false;
+        const auto& file = item.getFile();
+        if (item.isDirectory())
+            group (file);
+        else if (hasSoundExtension (file))
+            found (file, SoundLibrary::stampOf (file));
+    }
+    return true;
+   #else
+    // One look at each file (the directory says which entries are folders): the framework's
+    // iterator would look twice, once for itself and once for the stamp.
+    std::vector<std::string> pending { top.getFullPathName().toStdString() };
+    while (! pending.empty())
+    {
+        const auto path = std::move (pending.back());
+        pending.pop_back();
+        DIR* dir = ::opendir (path.c_str());
+        if (dir == nullptr)
+            continue;
+
+        while (auto* item = ::readdir (dir))
+        {
+            if (shouldStop != nullptr && shouldStop())
+            {
+                ::closedir (dir);
+                return false;
+            }
+            const char* name = item->d_name;
+            if (name[0] == '.')
+                continue;   // hidden, temporary, or this folder and the one above
+
+            bool isDir = item->d_type == DT_DIR;
+            const std::string full = path + "/" + name;
+            if (item->d_type == DT_UNKNOWN)
+            {
+                struct stat own {};
+                isDir = ::lstat (full.c_str(), &own) == 0 && S_ISDIR (own.st_mode);
+            }
+            if (isDir)
+            {
+                const juce::File folder (juce::String::fromUTF8 (full.c_str()));
+                group (folder);
+                pending.push_back (full);
+                continue;
+            }
+            // Anything else named like a sound is one, or is listed as damaged (a pipe, a device).
+            const auto length = std::strlen (name);
+            const auto extension = std::strlen (SoundLibrary::extension);
+            if (length <= extension || juce::String (name + length - extension).compareIgnoreCase (SoundLibrary::extension) != 0)
+                continue;
+
+            const juce::File file (juce::String::fromUTF8 (full.c_str()));
+            found (file, SoundLibrary::stampOf (file));
+        }
+        ::closedir (dir);
+    }
+    return true;
+   #endif
 }
 
 juce::String nowForName()
@@ -230,7 +331,15 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
     const std::lock_guard<std::mutex> guard (scanLock);
 
     auto next = std::make_shared<Snapshot>();
-    std::map<juce::String, Entry> nextIndex;
+
+    // The folder is listed first; then the files the index does not know as they are now are read.
+    struct Found
+    {
+        juce::File file;
+        FileStamp stamp;
+        Entry const* known = nullptr;
+    };
+    std::vector<Found> found;
 
     if (! folder.isDirectory())
     {
@@ -239,32 +348,50 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
     }
     else
     {
-        for (auto const& item : juce::RangedDirectoryIterator (folder, true, "*",
-                                                               juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
-                                                               juce::File::FollowSymlinks::no))
+        const auto add = [&] (juce::File const& file, FileStamp const& stamp)
         {
-            if (shouldStop != nullptr && shouldStop())
-                return nullptr;
-
-            const auto& file = item.getFile();
-            if (item.isDirectory())
-            {
-                next->groups.add (groupOf (file.getChildFile ("x")));
-                continue;
-            }
-            if (! hasSoundExtension (file))
-                continue;
-
-            const auto stamp = stampOf (file);
-            const auto path = file.getFullPathName();
-            auto known = index.find (path);
-            auto entry = known != index.end() && known->second.stamp == stamp ? known->second : readEntry (file, stamp);
-            nextIndex.emplace (path, entry);
-            next->entries.push_back (std::move (entry));
-        }
+            Found f { file, stamp };
+            if (auto known = index.find (file.getFullPathName()); known != index.end() && known->second.stamp == f.stamp)
+                f.known = &known->second;
+            found.push_back (std::move (f));
+        };
+        const auto addGroup = [&] (juce::File const& dir) { next->groups.add (groupOf (dir.getChildFile ("x"))); };
+        if (! listFolder (folder, shouldStop, add, addGroup))
+            return nullptr;
     }
 
-    std::sort (next->entries.begin(), next->entries.end(), comesBefore);
+    // The framework's JSON parser takes a global lock for every member name: reading on several
+    // threads is slower than on one.
+    next->entries.resize (found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        if (found[i].known != nullptr)
+            continue;
+        if (shouldStop != nullptr && shouldStop())
+            return nullptr;
+        next->entries[i] = readEntry (found[i].file, found[i].stamp);
+    }
+
+    std::map<juce::String, Entry> nextIndex;
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        if (found[i].known != nullptr)
+            next->entries[i] = *found[i].known;
+        nextIndex.emplace (found[i].file.getFullPathName(), next->entries[i]);
+    }
+
+    {
+        std::vector<std::pair<std::string, size_t>> keys;
+        keys.reserve (next->entries.size());
+        for (size_t i = 0; i < next->entries.size(); ++i)
+            keys.emplace_back (sortKeyOf (next->entries[i]), i);
+        std::sort (keys.begin(), keys.end());
+        std::vector<Entry> sorted;
+        sorted.reserve (keys.size());
+        for (auto const& k : keys)
+            sorted.push_back (std::move (next->entries[k.second]));
+        next->entries = std::move (sorted);
+    }
     next->groups.sortNatural();
 
     const std::lock_guard<std::mutex> swap (latestLock);

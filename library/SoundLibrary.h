@@ -45,8 +45,8 @@ public:
     juce::Result createFolder() const;
 
     /** Reads the folder into a new snapshot and keeps it as the latest. Files whose stamp is the
-        one the index holds are not read again. shouldStop, asked between files, ends the scan early:
-        nothing is kept then, and the result is null. */
+        one the index holds are not read again. shouldStop, asked between files, ends the scan
+        early: nothing is kept then, and the result is null. */
     std::shared_ptr<const Snapshot> scan (std::function<bool()> const& shouldStop = nullptr);
 
     /** The snapshot of the last scan; an empty one before the first. */

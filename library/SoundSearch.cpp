@@ -50,11 +50,24 @@ bool holdsAll (std::string const& text, std::vector<std::string> const& words)
 
 std::string searchable (juce::String const& text)
 {
-    juce::String out;
-    out.preallocateBytes (text.getNumBytesAsUTF8());
-    for (auto c : text)
-        out += juce::String::charToString (lower (c));
-    return out.toStdString();
+    std::string out;
+    out.reserve (text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto byte = (unsigned char) *p.getAddress();
+        if (byte < 0x80)
+        {
+            out += (char) (byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+            ++p;
+            continue;
+        }
+        char utf8[8] = {};
+        juce::CharPointer_UTF8 writer (utf8);
+        writer.write (lower (p.getAndAdvance()));
+        writer.writeNull();
+        out += utf8;
+    }
+    return out;
 }
 
 std::vector<int> search (Snapshot const& snapshot, juce::String const& query)

@@ -131,7 +131,7 @@ if has_stage windows; then
   # Cross-built with MinGW-w64 in a build folder of its own; checked under Wine on Xvfb.
   banner "Windows build (MinGW-w64: the VST3, the demo and the tests)"
   AMBY_WINDOWS_BUILD=build/check-windows bash scripts/windows.sh --tests
-  banner "Windows checks under Wine (core, plug-in and hosting tests; the demo connected)"
+  banner "Windows checks under Wine (core, library, plug-in and hosting tests; the demo connected)"
   bash scripts/windows-checks.sh build/check-windows
   summary+=("Windows: $(cat build/check-windows/checks-summary.txt)")
 fi

@@ -86,6 +86,7 @@ run_tests() {   # name, program, arguments...: a test program under Wine; its re
 }
 
 run_tests core "$product/tests/core_tests.exe"
+run_tests library "$product/tests/library_tests.exe"
 run_tests plugin "$product/tests/plugin_tests.exe"
 AMBY_VST3_BUNDLE=$(winpath "$artefacts/VST3/Amby Control.vst3/Contents/x86_64-win/Amby Control.vst3") \
   run_tests host "$product/tests/plugin_host_tests_artefacts/Release/plugin_host_tests.exe"

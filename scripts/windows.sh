@@ -105,7 +105,7 @@ cmake -S . -B "$product" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DAMBY_WIN
   -DAMBY_TESTS=$with_tests -DAMBY_HOST_TEST=$with_tests -DAMBY_BENCH=OFF -DAMBY_FUZZ=OFF -DAMBY_SANITIZE= \
   > "$build/product.configure.log" 2>&1 || { cat "$build/product.configure.log"; exit 1; }
 targets=(AmbyControl_VST3 AmbyControlDemo)
-[[ $with_tests == ON ]] && targets+=(core_tests plugin_tests plugin_host_tests)
+[[ $with_tests == ON ]] && targets+=(core_tests library_tests plugin_tests plugin_host_tests)
 cmake --build "$product" --target "${targets[@]}" -j "$jobs"
 
 artefacts=$product/AmbyControl_artefacts/Release

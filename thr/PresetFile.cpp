@@ -3,6 +3,9 @@
 #include "thr/JsonText.h"
 #include "thr/WholeFile.h"
 
+#include <array>
+#include <optional>
+
 namespace thr
 {
 juce::var makePreset (juce::String const& name, juce::var const& tone)
@@ -99,11 +102,16 @@ juce::Result presetSound (juce::var const& root, juce::String const& fallbackNam
             sound.values.push_back ({ slot, (double) *index });
     }
 
+    // Each value goes to the first slot whose setting under these types is its address.
+    std::array<std::optional<AmpSetting>, ambyc::numSlots> settings;
+    for (int s = 0; s < ambyc::numSlots; ++s)
+        settings[(size_t) s] = ambyc::settingOf (s, ampCode, effectCode, reverbCode);
+
     for (auto& v : values)
     {
         for (int s = 0; s < ambyc::numSlots; ++s)
         {
-            const auto setting = ambyc::settingOf (s, ampCode, effectCode, reverbCode);
+            auto const& setting = settings[(size_t) s];
 
             if (setting.has_value() && setting->unit == v.unit && setting->param == v.param)
             {

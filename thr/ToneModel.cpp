@@ -152,7 +152,21 @@ std::vector<Asset> ampAssets()
 
 std::vector<ToneGroup> const& toneGroups()
 {
-    static const std::vector<ToneGroup> groups = makeGroups();
+    // Property names are looked up by identifier: made once here, not at every lookup.
+    static const std::vector<ToneGroup> groups = []
+    {
+        auto made = makeGroups();
+        for (auto& group : made)
+        {
+            group.id = juce::Identifier (group.name);
+            for (auto& s : group.common)
+                s.id = juce::Identifier (s.key);
+            for (auto& typed : group.typed)
+                for (auto& s : typed.settings)
+                    s.id = juce::Identifier (s.key);
+        }
+        return made;
+    }();
     return groups;
 }
 
@@ -212,7 +226,7 @@ juce::Result toneToAmp (juce::var const& tone,
 
     for (auto& group : toneGroups())
     {
-        const auto g = tone.getProperty (group.name, {});
+        const auto g = tone.getProperty (group.id, {});
         auto* members = g.getDynamicObject();
 
         if (members == nullptr)
@@ -248,13 +262,13 @@ juce::Result toneToAmp (juce::var const& tone,
 
         for (int i = 0; i < props.size(); ++i)
         {
-            const auto name = props.getName (i).toString();
+            const auto name = props.getName (i);
 
-            if (name == assetKey.toString())
+            if (name == assetKey)
                 continue;
 
-            if (std::none_of (settings.begin(), settings.end(), [&] (auto& s) { return s.key == name; }))
-                unknown.add (name);
+            if (std::none_of (settings.begin(), settings.end(), [&] (auto& s) { return s.id == name; }))
+                unknown.add (name.toString());
         }
 
         if (! unknown.isEmpty())
@@ -265,7 +279,7 @@ juce::Result toneToAmp (juce::var const& tone,
 
         for (auto& s : settings)
         {
-            const auto v = g.getProperty (s.key, {});
+            const auto v = g.getProperty (s.id, {});
 
             if (v.isVoid() || v.isUndefined())
                 return juce::Result::fail (group.name + ": " + s.key + " missing");

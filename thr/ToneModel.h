@@ -23,6 +23,7 @@ struct NamedSetting
     uint32_t unit = 0;
     uint32_t param = 0;
     AmpSetting::Kind kind = AmpSetting::Float;
+    juce::Identifier id = {};   // the key as a property name (toneGroups fills it in)
 };
 
 /** One model of a typed group: its "@asset" name and the unit's type code. */
@@ -44,6 +45,7 @@ struct TypedSettings
 struct ToneGroup
 {
     juce::String name;                       // the tone's property name
+    juce::Identifier id;                     // the same, as a property name
     uint32_t unit = 0;                       // 0 for a group without a typed unit
     juce::String fixedAsset;                 // the only "@asset" of a group without a unit
     std::vector<Asset> assets;               // the models of a typed group

@@ -351,3 +351,38 @@ TEST_F (DemoWindow_, TheWindowFollowsTheEditorAndTheLoopReachesTheScopes)
     EXPECT_EQ (editor().getWidth(), juce::roundToInt (1100.0f * scale));
     EXPECT_EQ (window->view.getWidth(), editor().getWidth() + juce::roundToInt (AmpStrip::baseWidth * scale));
 }
+
+TEST_F (DemoWindow_, TheDemoHasALibraryOfItsOwnThatPlaysWhatIsChosen)
+{
+    auto& drawer = panel().libraryDrawer;
+    const auto folder = drawer.soundLibrary.getFolder();
+    EXPECT_NE (folder, library::SoundLibrary::userFolder());
+    EXPECT_TRUE (folder.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory))) << folder.getFullPathName();
+
+    mouse.click (panel().libraryButton);
+    ASSERT_TRUE (panel().libraryShown);
+    EXPECT_EQ (editor().getWidth(), 1510);
+    ASSERT_TRUE (pumpUntil ([&] { return drawer.list.getRowCount() >= 30; }));
+
+    // A click on a sound: the amp plays it, and the strip on the amp's side shows it.
+    const auto shown = drawer.shownEntries();
+    int row = -1;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->name == "Texas Crunch")
+            row = (int) i;
+    ASSERT_GE (row, 0);
+    drawer.list.scrollToEnsureRowIsOnscreen (row);
+    mouse.click (drawer.list, drawer.list.getRowPosition (row, true).getCentre());
+    EXPECT_TRUE (pumpUntil ([&] { return strip().ampBox.getText() == "Boutique Crunch"; }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! sync().hasWork(); }));
+    picture ("library");
+
+    // The damaged file of the demo's library is listed, with its reason.
+    bool damagedListed = false;
+    for (auto const* e : drawer.shownEntries())
+        damagedListed = damagedListed || (e->damaged() && e->failure.startsWith ("not a JSON file"));
+    EXPECT_TRUE (damagedListed);
+
+    window.reset();
+    EXPECT_FALSE (folder.exists()) << "the demo's library goes with the demo";
+}

@@ -22,15 +22,21 @@ inline void PrintTo (File const& f, std::ostream* os) { *os << f.getFullPathName
 
 namespace librarytest
 {
-/** A new folder that nobody else can have made (mkdtemp), removed with all it holds at the end. */
+/** A new folder that nobody else can have made (mkdtemp; on Windows the user's own temporary
+    folder), removed with all it holds at the end. */
 struct TestFolder
 {
     TestFolder()
     {
+       #if JUCE_WINDOWS
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("amby-library", {}, false);
+        folder.createDirectory();
+       #else
         auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()
                         + "/amby-library-XXXXXX").toStdString();
         if (::mkdtemp (pattern.data()) != nullptr)
             folder = juce::File (pattern);
+       #endif
     }
     ~TestFolder() { folder.deleteRecursively(); }
 

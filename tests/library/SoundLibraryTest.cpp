@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 using namespace librarytest;
 using library::SoundLibrary;
@@ -99,6 +101,7 @@ TEST (SoundLibrary, DamagedAndForeignFilesAreListedWithWhatOpeningThemSays)
     }
 }
 
+#if ! JUCE_WINDOWS   // no named pipes in a folder there
 TEST (SoundLibrary, FilesNoPresetCanBeAreRefusedWithoutReadingThem)
 {
     TestFolder t;
@@ -118,6 +121,7 @@ TEST (SoundLibrary, FilesNoPresetCanBeAreRefusedWithoutReadingThem)
     EXPECT_TRUE (entryNamed (*snapshot, "Huge")->failure.startsWith ("too large for a preset"));
     EXPECT_FALSE (entryNamed (*snapshot, "Good")->damaged());
 }
+#endif
 
 TEST (SoundLibrary, AMissingFolderIsAProblemNotACrash)
 {
@@ -345,6 +349,7 @@ TEST (SoundLibrary, PresetsOfFiveSoundsTakeNamesTheAmpAccepts)
     EXPECT_EQ (presets.size(), 2u);   // unchanged by the failure
 }
 
+#if JUCE_LINUX   // the freedesktop.org trash; elsewhere the system's own
 TEST (SoundLibrary, DeletedSoundsGoToTheTrashWithTheirRecord)
 {
     TestFolder t;
@@ -381,6 +386,7 @@ TEST (SoundLibrary, DeletedSoundsGoToTheTrashWithTheirRecord)
     EXPECT_TRUE (library.remove (library.getFolder().getChildFile ("Lead.thrl6p"), false).wasOk());   // gone already
     restore();
 }
+#endif
 
 TEST (SoundLibrary, TwoLibrariesOnOneFolderSeeEachOtherAndNeverOverwrite)
 {
