@@ -47,6 +47,15 @@ TEST (Vst3Host, ScansTheBundleWithItsIdentity)
     EXPECT_FALSE (found[0]->isInstrument);
 }
 
+// The instance runs the binary of the bundle named, wherever that lies (the build's folder, or
+// /usr/lib/vst3 once the package is installed), not a copy from a folder hosts search.
+TEST (Vst3Host, TheInstanceRunsTheBundleUnderTest)
+{
+    auto& p = plugin();
+    ASSERT_NE (p.instance, nullptr) << p.error;
+    EXPECT_TRUE (onlyTheBundleUnderTestIsMapped (".vst3", bundlePath()));
+}
+
 TEST (Vst3Host, ListsTheParametersWithTheirNamesAndTexts)
 {
     auto& p = plugin();
