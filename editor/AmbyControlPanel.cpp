@@ -92,7 +92,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
       scopeArea (p),
       systemOverlay (p),
       about (ProductInfo::aboutInfo()),
-      tooltipWindow (this, 500)
+      tooltipWindow (*this, 500)
 {
     lookAndFeel.hueSource = [&p] { return p.accentHue.load(); };
 

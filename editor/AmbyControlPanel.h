@@ -7,6 +7,7 @@
 
 #include "corla/AboutPanel.h"
 #include "corla/InfoButton.h"
+#include "corla/LocalTooltipWindow.h"
 #include "corla/Logo.h"
 #include "editor/AmpZone.h"
 #include "editor/EffectZone.h"
@@ -97,7 +98,7 @@ public:
     SystemOverlay systemOverlay;
     ambyui::Dialog dialog;
     corla::AboutPanel about;
-    juce::TooltipWindow tooltipWindow;
+    corla::LocalTooltipWindow tooltipWindow;   // the panel's own tips (a host window has no other)
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Rectangle<int> titleArea;
     int statusWidth = 0;

@@ -55,6 +55,18 @@ public:
         lookprobe::pump (150);
     }
 
+    /** The pointer moved onto the centre of target and left there: the real pointer goes there
+        too, for code that asks where it is (a tooltip window does). */
+    void rest (juce::Component& target)
+    {
+        auto& top = *target.getTopLevelComponent();
+        const auto centre = target.getLocalBounds().getCentre();
+        juce::Desktop::setMousePosition (target.localPointToGlobal (centre));
+        lookprobe::pump (150);   // the server's own reports of the move come first
+        time += 1000;
+        send (top, top.getLocalPoint (&target, centre), {});
+    }
+
     /** A click at the centre of target (or at a point of its own). */
     void click (juce::Component& target, std::optional<juce::Point<int>> at = {})
     {

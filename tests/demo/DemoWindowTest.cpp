@@ -16,6 +16,23 @@ namespace
 {
 constexpr uint32_t ampUnit = 0x10C, gainParam = 0x58;
 
+/** Every tooltip window on screen: among the desktop's windows and everything inside them. */
+juce::Array<juce::TooltipWindow*> visibleTooltips()
+{
+    juce::Array<juce::TooltipWindow*> found;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (auto* tip = dynamic_cast<juce::TooltipWindow*> (&c); tip != nullptr && tip->isShowing())
+            found.add (tip);
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        visit (*desktop.getComponent (i));
+    return found;
+}
+
 /** The status line of the editor's preset strip: the text and the USB symbol after it. */
 const juce::Rectangle<int> statusArea { 40, 64, 260, 26 };
 
@@ -115,6 +132,38 @@ TEST_F (DemoWindow_, PictureOfTheConnectedWindowForARunWithoutAScreen)
     folder.getFile().deleteRecursively();
 
     EXPECT_FALSE (window->savePicture (juce::File ("/proc/no-such-folder/demo.png")));
+}
+
+// The strip and the editor each keep a tooltip window (a host's window holds the editor's alone);
+// in the demo both are in one native window, and a pointer resting on a control shows one tip, in
+// the part of the window the control belongs to.
+TEST_F (DemoWindow_, APointerRestingOnAControlShowsOneTip)
+{
+    struct Case { const char* what; juce::Component& control; juce::Component& part; };
+    const Case cases[] {
+        { "on the strip", strip().otherInstanceCheck, strip() },
+        { "in the editor", panel().readButton, panel() },
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* client = dynamic_cast<juce::TooltipClient*> (&c.control);
+        ASSERT_TRUE (client != nullptr && client->getTooltip().isNotEmpty());
+
+        mouse.rest (c.control);
+        auto shownIn = [] (juce::Component& part)
+        {
+            for (auto* tip : visibleTooltips())
+                if (tip->getParentComponent() == &part)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE (pumpUntil ([&] { return shownIn (c.part); }, 5000)) << "no tip";
+        lookprobe::pump (600);   // beyond the delay of any other tooltip window that would show it too
+        const auto shown = visibleTooltips();
+        ASSERT_EQ (shown.size(), 1);
+        EXPECT_EQ (shown[0]->getParentComponent(), &c.part);
+    }
 }
 
 TEST_F (DemoWindow_, PresetsKnobsAndTypesChangedOnTheAmpReachTheEditor)
