@@ -157,7 +157,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
         sync.readNamesRequested = true;
     };
     systemButton.onClick = [this] { toggleSystem(); };
-    scopeButton.onClick = [this] { toggleScopes(); };
+    scopeButton.onClick = [this] { setScopesShown (! scopesShown); };
     selector.onReselect = [this] { reselectPreset(); };
     nameField.onCommit = [this] (const juce::String& name)
     {
@@ -458,9 +458,12 @@ void AmbyControlPanel::toggleSystem()
     }
 }
 
-void AmbyControlPanel::toggleScopes()
+void AmbyControlPanel::setScopesShown (bool shown)
 {
-    scopesShown = ! scopesShown;
+    if (shown == scopesShown)
+        return;
+
+    scopesShown = shown;
     scopeButton.setToggleState (scopesShown, juce::dontSendNotification);
     processor.scopeEnabled.store (scopesShown, std::memory_order_release);
     scopeArea.setVisible (scopesShown);

@@ -56,6 +56,10 @@ public:
         whether the operation started. */
     void runWithProgress (const juce::String& title, std::function<bool (Completion)> start);
 
+    /** Shows or hides the scopes, as the scope button does; the window widens or narrows at the
+        same zoom. */
+    void setScopesShown (bool shown);
+
     void askSaveToAmp();
     void askRestore (const juce::File& file);
     void backUp (const juce::File& file);
@@ -112,7 +116,6 @@ private:
     int linkState() const;
     void layoutPresetGroup();
     void toggleSystem();
-    void toggleScopes();
     void reselectPreset();
     void saveFile();
     void openFile();

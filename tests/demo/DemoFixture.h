@@ -43,8 +43,25 @@ inline int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce
     return n;
 }
 
+/** Every tooltip window on screen: among the desktop's windows and everything inside them. */
+inline juce::Array<juce::TooltipWindow*> visibleTooltips()
+{
+    juce::Array<juce::TooltipWindow*> found;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (auto* tip = dynamic_cast<juce::TooltipWindow*> (&c); tip != nullptr && tip->isShowing())
+            found.add (tip);
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        visit (*desktop.getComponent (i));
+    return found;
+}
+
 /** Mouse events into a desktop window (or a pop-up menu's window), aimed at the components in it;
-    the real pointer waits in the screen's far corner meanwhile. */
+    the real pointer waits in the screen's far corner meanwhile, unless a test rests it on one. */
 class Mouse
 {
 public:
@@ -207,6 +224,8 @@ struct DemoFixture : ::testing::Test
     {
         pumpUntil ([this] { return ! editor().badge.isVisible(); }, 5000);   // the zoom badge fades
         lookprobe::pump (150);
+        for (auto* tip : visibleTooltips())   // a tip where the test's pointer was left is no part of it
+            tip->hideTip();
         lookprobe::saveArtefact (lookprobe::snapshot (window->view), "demo-" + name);
     }
 
