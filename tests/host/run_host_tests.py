@@ -61,12 +61,17 @@ def main(argv):
     failures, cases = 0, 0
     for test in tests:
         props = properties(test)
-        run = subprocess.run(test["command"], cwd=props.get("WORKING_DIRECTORY", build_dir),
-                             env=environment(props, replaced), stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, text=True, errors="replace", timeout=300)
-        output = run.stdout
-        status = run.returncode
-        if status == props.get("SKIP_RETURN_CODE"):
+        try:
+            run = subprocess.run(test["command"], cwd=props.get("WORKING_DIRECTORY", build_dir),
+                                 env=environment(props, replaced), stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True, errors="replace", timeout=300)
+            output, status = run.stdout, run.returncode
+        except subprocess.TimeoutExpired as stopped:
+            output = stopped.stdout.decode(errors="replace") if isinstance(stopped.stdout, bytes) else (stopped.stdout or "")
+            status = None
+        if status is None:
+            verdict = "failed (still running after 300 s, stopped)"
+        elif status == props.get("SKIP_RETURN_CODE"):
             verdict = "skipped"
         elif status != 0:
             verdict = f"failed (exit status {status})"
