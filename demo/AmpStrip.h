@@ -8,6 +8,7 @@
 // Laid out at a base size of 340 × 680 pixels and scaled with the editor by the owner. The controls
 // follow the amp's state ten times a second, also when the editor changed it. Message thread only.
 
+#include "corla/LocalTooltipWindow.h"
 #include "ui/BatteryIcon.h"
 #include "ui/CheckRow.h"
 #include "ui/ChoiceSwitch.h"
@@ -70,7 +71,7 @@ public:
     juce::TextButton chargeButton { "CHARGE" };
     juce::ComboBox repliesBox;
     ambyui::CheckRow otherInstanceCheck { "ANOTHER AMBY CONTROL" };
-    juce::TooltipWindow tooltipWindow { this, 500 };
+    corla::LocalTooltipWindow tooltipWindow { *this, 500 };   // the strip's own tips
 
     /** Whether the USB cable is plugged in (the strip is the one that pulls it). */
     bool usbPlugged = true;

@@ -33,8 +33,6 @@ std::unique_ptr<AmbyControlProcessor> DemoRig::makeProcessor()
 {
     auto& settings = AmpSync::linkSettings();
     const auto saved = settings;
-    settings.retryIntervalMs = retryIntervalMs;
-    settings.presenceIntervalMs = presenceIntervalMs;
     settings.lockName = claimName();
 
     auto made = std::make_unique<AmbyControlProcessor> (std::make_unique<AmpCable> (amp));
@@ -56,6 +54,8 @@ void DemoRig::setOtherInstance (bool open)
     if (beforeProcessorGoes)
         beforeProcessorGoes();
     audio.setProcessor (nullptr);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
     const auto hue = processor->accentHue.load();   // the window keeps its colour
     processor.reset();
 
@@ -68,6 +68,7 @@ void DemoRig::setOtherInstance (bool open)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     processor = makeProcessor();
+    processor->setStateInformation (state.getData(), (int) state.getSize());
     processor->accentHue.store (hue);
     audio.setProcessor (processor.get());
     if (afterProcessorCame)

@@ -32,10 +32,13 @@ public:
     /** Whether another Amby Control holds the amp. */
     bool hasOtherInstance() const noexcept { return other != nullptr; }
 
-    /** Opens or closes another Amby Control on the same amp. Opening it first closes the demo's
-        own instance, lets the other one claim the amp and then opens the demo's instance anew,
-        which finds the amp taken (as a second instance in a DAW does); closing it leaves the amp
-        free, and the demo's instance takes it on its next try. */
+    /** Opens or closes another Amby Control on the same amp. An instance keeps the amp for as
+        long as it lives, so opening the other one first closes the demo's own instance, lets the
+        other one claim the amp and then opens the demo's instance anew, which finds the amp taken
+        (as an instance opened second in a DAW does). The new instance gets the old one's saved
+        state, as a host gives a reopened project its own: the same values, sound name and colour.
+        Closing the other one leaves the amp free, and the demo's instance takes it on its next
+        try, every 3 seconds, and gives it its sound. */
     void setOtherInstance (bool open);
 
     /** Called before the demo's processor is deleted, and after its successor was made: the
@@ -43,12 +46,9 @@ public:
     std::function<void()> beforeProcessorGoes, afterProcessorCame;
 
     /** The name under which this process's instances claim the amp: never the product's own, so
-        the demo does not take the real amp from a DAW. */
+        the demo does not take the real amp from a DAW. Their link keeps the product's intervals
+        otherwise (a new try every 3 seconds), so the demo shows the times a user will see. */
     static juce::String claimName();
-
-    /** The link intervals of the demo's instances: short, so the cable reacts at once. */
-    static constexpr int retryIntervalMs = 500;
-    static constexpr int presenceIntervalMs = 250;
 
 private:
     std::unique_ptr<AmbyControlProcessor> makeProcessor();

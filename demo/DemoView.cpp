@@ -16,14 +16,15 @@ DemoView::DemoView (DemoRig& r)
 {
     setOpaque (true);
     addAndMakeVisible (strip);
-    makeEditor (1.0f);
+    makeEditor (1.0f, false);
 
     rig.beforeProcessorGoes = [this]
     {
         keptScale = getScale();
+        keptScopes = editor != nullptr && editor->panel.scopesShown;
         dropEditor();
     };
-    rig.afterProcessorCame = [this] { makeEditor (keptScale); };
+    rig.afterProcessorCame = [this] { makeEditor (keptScale, keptScopes); };
 }
 
 DemoView::~DemoView()
@@ -38,13 +39,14 @@ float DemoView::getScale() const noexcept
     return editor != nullptr ? (float) editor->getHeight() / (float) baseHeight : 1.0f;
 }
 
-void DemoView::makeEditor (float scale)
+void DemoView::makeEditor (float scale, bool scopes)
 {
     editor.reset (dynamic_cast<AmbyControlEditor*> (rig.getProcessor().createEditorIfNeeded()));
     jassert (editor != nullptr);
 
     if (scale != 1.0f)
         editor->setSize (juce::roundToInt ((float) editor->getWidth() * scale), juce::roundToInt ((float) baseHeight * scale));
+    editor->panel.setScopesShown (scopes);   // widens the editor at its zoom
 
     editor->setTopLeftPosition (0, 0);
     addAndMakeVisible (*editor);

@@ -94,7 +94,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
       libraryDrawer (*this),
       systemOverlay (p),
       about (ProductInfo::aboutInfo()),
-      tooltipWindow (this, 500)
+      tooltipWindow (*this, 500)
 {
     lookAndFeel.hueSource = [&p] { return p.accentHue.load(); };
 
@@ -162,7 +162,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
         sync.readNamesRequested = true;
     };
     systemButton.onClick = [this] { toggleSystem(); };
-    scopeButton.onClick = [this] { toggleScopes(); };
+    scopeButton.onClick = [this] { setScopesShown (! scopesShown); };
     selector.onReselect = [this] { reselectPreset(); };
     nameField.onCommit = [this] (const juce::String& name)
     {
@@ -468,9 +468,12 @@ void AmbyControlPanel::toggleSystem()
     }
 }
 
-void AmbyControlPanel::toggleScopes()
+void AmbyControlPanel::setScopesShown (bool shown)
 {
-    scopesShown = ! scopesShown;
+    if (shown == scopesShown)
+        return;
+
+    scopesShown = shown;
     scopeButton.setToggleState (scopesShown, juce::dontSendNotification);
     processor.scopeEnabled.store (scopesShown, std::memory_order_release);
     scopeArea.setVisible (scopesShown);

@@ -7,6 +7,7 @@
 
 #include "corla/AboutPanel.h"
 #include "corla/InfoButton.h"
+#include "corla/LocalTooltipWindow.h"
 #include "corla/Logo.h"
 #include "editor/AmpZone.h"
 #include "editor/EffectZone.h"
@@ -55,6 +56,10 @@ public:
     /** Runs a long operation behind the progress dialog. start gets the completion and returns
         whether the operation started. */
     void runWithProgress (const juce::String& title, std::function<bool (Completion)> start);
+
+    /** Shows or hides the scopes, as the scope button does; the window widens or narrows at the
+        same zoom. */
+    void setScopesShown (bool shown);
 
     /** The save-to-amp dialog and its confirmation for the current sound under its name, or for a
         given sound (a library's) under the given name. */
@@ -112,7 +117,7 @@ public:
     SystemOverlay systemOverlay;
     ambyui::Dialog dialog;
     corla::AboutPanel about;
-    juce::TooltipWindow tooltipWindow;
+    corla::LocalTooltipWindow tooltipWindow;   // the panel's own tips (a host window has no other)
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Rectangle<int> titleArea;
     int statusWidth = 0;
@@ -128,7 +133,6 @@ private:
     int linkState() const;
     void layoutPresetGroup();
     void toggleSystem();
-    void toggleScopes();
     void reselectPreset();
     void saveFile();
     void openFile();

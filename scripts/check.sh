@@ -89,13 +89,12 @@ if has_stage release; then
 fi
 
 if has_stage host; then
-  banner "Real host: Ardour"
-  artefacts=build/check-release/AmbyControl_artefacts/Release
-  bash tests/host/ardour/check.sh vst3 "$artefacts/VST3/Amby Control.vst3"
-  bash tests/host/ardour/check.sh lv2 "$artefacts/LV2/Amby Control.lv2"
-  # The LV2 description against the LV2 schema; lv2_validate splits paths at spaces: from inside.
-  (cd "$artefacts/LV2/Amby Control.lv2" && lv2_validate manifest.ttl dsp.ttl ui.ttl)
-  summary+=("Real host: Ardour, VST3 and LV2 passed; LV2 description valid")
+  banner "Real host: the Debian package installed, in Ardour and the framework's hosting"
+  # The package of this Release build, checked (lintian) and installed (as root; otherwise unpacked
+  # into a throwaway root); Ardour with the VST3 and the LV2, lv2_validate and the hosting tests
+  # (label host) on the installed copies; the installed demo once; the package removed again.
+  bash tests/host/package-check.sh build/check-release 2>&1 | tee build/check-release.package.log
+  summary+=("Real host: $(tail -n 1 build/check-release.package.log)")
 fi
 
 if has_stage asan || has_stage fuzz; then

@@ -26,12 +26,41 @@ using lookprobe::findById;
 using lookprobe::pixelsNear;
 using testwait::pumpUntil;
 
+/** Every tooltip window on screen: among the desktop's windows and everything inside them. */
+inline juce::Array<juce::TooltipWindow*> visibleTooltips()
+{
+    juce::Array<juce::TooltipWindow*> found;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (auto* tip = dynamic_cast<juce::TooltipWindow*> (&c); tip != nullptr && tip->isShowing())
+            found.add (tip);
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        visit (*desktop.getComponent (i));
+    return found;
+}
+
 /** Mouse events into a desktop window (or a pop-up menu's window), aimed at the components in it;
-    the real pointer waits in the screen's far corner meanwhile. */
+    the real pointer waits in the screen's far corner meanwhile, unless a test rests it on one. */
 class Mouse
 {
 public:
     Mouse() { lookprobe::parkPointer(); }
+
+    /** The pointer moved onto the centre of target and left there: the real pointer goes there
+        too, for code that asks where it is (a tooltip window does). */
+    void rest (juce::Component& target)
+    {
+        auto& top = *target.getTopLevelComponent();
+        const auto centre = target.getLocalBounds().getCentre();
+        juce::Desktop::setMousePosition (target.localPointToGlobal (centre));
+        lookprobe::pump (150);   // the server's own reports of the move come first
+        time += 1000;
+        send (top, top.getLocalPoint (&target, centre), {});
+    }
 
     /** A click at the centre of target (or at a point of its own). */
     void click (juce::Component& target, std::optional<juce::Point<int>> at = {})
@@ -173,6 +202,8 @@ struct DemoFixture : ::testing::Test
     {
         pumpUntil ([this] { return ! editor().badge.isVisible(); }, 5000);   // the zoom badge fades
         lookprobe::pump (150);
+        for (auto* tip : visibleTooltips())   // a tip where the test's pointer was left is no part of it
+            tip->hideTip();
         lookprobe::saveArtefact (lookprobe::snapshot (window->view), "demo-" + name);
     }
 

@@ -92,6 +92,7 @@ TEST_F (DemoWindow_, OpensConnectedWithTheStripBesideTheEditor)
     EXPECT_EQ (strip().effectBox.getText(), "Chorus");
     EXPECT_EQ (strip().battery.level, 4);
     EXPECT_TRUE (strip().usbSwitch.right);
+    EXPECT_EQ (sync().getLink().retryIntervalMs, AmpSync::LinkSettings().retryIntervalMs) << "the product's, as the README gives it";
     picture ("connected");
 }
 
@@ -115,6 +116,38 @@ TEST_F (DemoWindow_, PictureOfTheConnectedWindowForARunWithoutAScreen)
     folder.getFile().deleteRecursively();
 
     EXPECT_FALSE (window->savePicture (juce::File ("/proc/no-such-folder/demo.png")));
+}
+
+// The strip and the editor each keep a tooltip window (a host's window holds the editor's alone);
+// in the demo both are in one native window, and a pointer resting on a control shows one tip, in
+// the part of the window the control belongs to.
+TEST_F (DemoWindow_, APointerRestingOnAControlShowsOneTip)
+{
+    struct Case { const char* what; juce::Component& control; juce::Component& part; };
+    const Case cases[] {
+        { "on the strip", strip().otherInstanceCheck, strip() },
+        { "in the editor", panel().readButton, panel() },
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* client = dynamic_cast<juce::TooltipClient*> (&c.control);
+        ASSERT_TRUE (client != nullptr && client->getTooltip().isNotEmpty());
+
+        mouse.rest (c.control);
+        auto shownIn = [] (juce::Component& part)
+        {
+            for (auto* tip : visibleTooltips())
+                if (tip->getParentComponent() == &part)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE (pumpUntil ([&] { return shownIn (c.part); }, 5000)) << "no tip";
+        lookprobe::pump (600);   // beyond the delay of any other tooltip window that would show it too
+        const auto shown = visibleTooltips();
+        ASSERT_EQ (shown.size(), 1);
+        EXPECT_EQ (shown[0]->getParentComponent(), &c.part);
+    }
 }
 
 TEST_F (DemoWindow_, PresetsKnobsAndTypesChangedOnTheAmpReachTheEditor)
@@ -283,7 +316,16 @@ TEST_F (DemoWindow_, AnAmpThatStopsAnsweringIsLostUntilItAnswersAgain)
 
 TEST_F (DemoWindow_, AnotherAmbyControlHoldsTheAmpUntilItCloses)
 {
-    editor().setSize (1650, 1020);   // at 150 %: the new instance's editor opens at the same zoom
+    // The editor shows preset 3, recalled on the amp, with the scopes open, at 150 %.
+    mouse.click (*strip().memoryButtons[2]);
+    ASSERT_TRUE (pumpUntil ([&] { return panel().presetGroup.selector.getSelected() == 3 && std::abs (plain (ambyc::gain) - 0.75f) < 1e-4f; }));
+    ASSERT_TRUE (connected());
+    mouse.click (panel().scopeButton);
+    ASSERT_TRUE (panel().scopesShown);
+    editor().setSize (2265, 1020);
+    std::vector<float> shown;
+    for (int s = 0; s < ambyc::numSlots; ++s)
+        shown.push_back (plain (s));
 
     mouse.click (strip().otherInstanceCheck);
     ASSERT_TRUE (window->rig.hasOtherInstance());
@@ -292,9 +334,18 @@ TEST_F (DemoWindow_, AnotherAmbyControlHoldsTheAmpUntilItCloses)
     EXPECT_EQ (AmbyControlPanel::statusText (linkState()), usedElsewhereText);
     EXPECT_FALSE (panel().sections.isEnabled());
     EXPECT_FALSE (panel().presetGroup.isEnabled());
-    EXPECT_EQ (editor().getBounds(), juce::Rectangle<int> (0, 0, 1650, 1020));
-    EXPECT_EQ (window->view.getWidth(), 1650 + juce::roundToInt (AmpStrip::baseWidth * 1.5f));
 
+    // The demo's instance, made anew after the other one, shows what it showed: the same values and
+    // sound name (its saved state), the scopes, the zoom.
+    for (int s = 0; s < ambyc::numSlots; ++s)
+        EXPECT_EQ (plain (s), shown[(size_t) s]) << "slot " << s;
+    EXPECT_EQ (panel().presetGroup.selector.getSelected(), 3);
+    EXPECT_EQ (panel().presetGroup.nameField.getText(), "Lead");
+    EXPECT_TRUE (panel().scopesShown);
+    EXPECT_EQ (editor().getBounds(), juce::Rectangle<int> (0, 0, 2265, 1020));
+    EXPECT_EQ (window->view.getWidth(), 2265 + juce::roundToInt (AmpStrip::baseWidth * 1.5f));
+
+    panel().setScopesShown (false);
     editor().setSize (1100, 680);
     EXPECT_TRUE (pumpUntil ([&] { return statusPixels (AmbyControlPanel::statusColour (3)) > 40; })) << "grey status";
     picture ("used-elsewhere");
@@ -304,6 +355,7 @@ TEST_F (DemoWindow_, AnotherAmbyControlHoldsTheAmpUntilItCloses)
     ASSERT_TRUE (connected());
     EXPECT_FALSE (panel().usedElsewhere);
     EXPECT_TRUE (panel().sections.isEnabled());
+    EXPECT_NEAR (plain (ambyc::gain), 0.75f, 1e-4f);
 }
 
 TEST_F (DemoWindow_, TheWindowFollowsTheEditorAndTheLoopReachesTheScopes)

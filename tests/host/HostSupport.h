@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <stdlib.h>
+
 #if JUCE_WINDOWS
  #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -195,6 +197,38 @@ inline bool claimHeld()
     return true;
 }
 #else
+/** Whether every file this process has mapped from inside a bundle of one format (a path holding
+    "<suffix>/", as the kernel gives it, links resolved) lies inside the bundle under test, and at
+    least one does: no copy of the plug-in from another folder (an installed one, say) stands in
+    for the bundle the test names. */
+inline ::testing::AssertionResult onlyTheBundleUnderTestIsMapped (juce::String const& suffix, juce::String const& bundle)
+{
+    juce::String root;
+    if (auto* resolved = ::realpath (bundle.toRawUTF8(), nullptr))
+    {
+        root = juce::String::fromUTF8 (resolved);
+        ::free (resolved);
+    }
+    if (bundle.isEmpty() || ! juce::File (root).isDirectory())
+        return ::testing::AssertionFailure() << "no bundle at \"" << bundle << "\"";
+
+    // /proc/self/maps: address, permissions, offset, device, inode, then the path, which may hold spaces.
+    juce::StringArray inside, outside;
+    for (auto const& line : juce::StringArray::fromLines (juce::File ("/proc/self/maps").loadFileAsString()))
+    {
+        const auto path = line.fromFirstOccurrenceOf ("/", true, false);
+        if (! line.contains (" /") || ! path.contains (suffix + "/"))
+            continue;
+        (path.startsWith (root + "/") ? inside : outside).addIfNotAlreadyThere (path);
+    }
+
+    if (! outside.isEmpty())
+        return ::testing::AssertionFailure() << "mapped from elsewhere than " << root << ": " << outside.joinIntoString (", ");
+    if (inside.isEmpty())
+        return ::testing::AssertionFailure() << "nothing is mapped from " << root;
+    return ::testing::AssertionSuccess() << inside.joinIntoString (", ");
+}
+
 /** How many sockets are bound to the claim's name, in any process of this network namespace. */
 inline int claimHolders()
 {

@@ -53,6 +53,15 @@ TEST (Lv2Host, FindsThePlugInByItsUri)
     EXPECT_EQ (p.instance->getTotalNumOutputChannels(), 2);
 }
 
+// The URI is looked up among every bundle beside the one named (in /usr/lib/lv2 once the package
+// is installed, all of the computer's): the instance must run the named bundle's binary.
+TEST (Lv2Host, TheInstanceRunsTheBundleUnderTest)
+{
+    auto& p = plugin();
+    ASSERT_NE (p.instance, nullptr) << p.error;
+    EXPECT_TRUE (onlyTheBundleUnderTestIsMapped (".lv2", lv2Bundle()));
+}
+
 TEST (Lv2Host, ListsTheParametersWithTheirNamesRangesAndChoices)
 {
     auto& p = plugin();

@@ -63,6 +63,17 @@ TEST (Vst3Host, ScansTheBundleWithItsIdentity)
     EXPECT_FALSE (found[0]->isInstrument);
 }
 
+#if ! JUCE_WINDOWS   // the process's mapped files, as Linux lists them
+// The instance runs the binary of the bundle named, wherever that lies (the build's folder, or
+// /usr/lib/vst3 once the package is installed), not a copy from a folder hosts search.
+TEST (Vst3Host, TheInstanceRunsTheBundleUnderTest)
+{
+    auto& p = plugin();
+    ASSERT_NE (p.instance, nullptr) << p.error;
+    EXPECT_TRUE (onlyTheBundleUnderTestIsMapped (".vst3", bundlePath()));
+}
+#endif
+
 TEST (Vst3Host, ListsTheParametersWithTheirNamesAndTexts)
 {
     auto& p = plugin();

@@ -9,7 +9,12 @@
 #     at all); it sees the namespace it came from as AMBY_OUTER_NET_NAMESPACE, to check that its
 #     own is another;
 #   - /var/tmp, where the framework keeps its inter-process lock files, is a fresh folder in a
-#     mount namespace of its own.
+#     mount namespace of its own;
+#   - with AMBY_LV2_BUNDLE set (the LV2 bundle a test loads), every other LV2 bundle of the plug-in
+#     in the system's LV2 folders (a copy the Debian package installed, say) is covered by an empty
+#     folder in that namespace: the framework's LV2 hosting searches those folders before the one
+#     it is given and takes the first bundle of a URI, so such a copy would stand in for the bundle
+#     under test.
 #
 # The plug-in itself is not told anything: the same bundle a user installs is tested.
 #
@@ -31,6 +36,18 @@ if [ "${1:-}" = "--inside" ]; then
         echo "isolated.sh: /var/tmp is not private" >&2
         exit 1
     }
+    if [ -n "${AMBY_LV2_BUNDLE:-}" ]; then
+        under_test=$(readlink -f "$AMBY_LV2_BUNDLE" || true)
+        mkdir "$private/empty"
+        for manifest in /usr/lib/lv2/*/manifest.ttl /usr/local/lib/lv2/*/manifest.ttl \
+                        /usr/lib64/lv2/*/manifest.ttl /usr/local/lib64/lv2/*/manifest.ttl; do
+            bundle=$(dirname "$manifest")
+            [ -f "$manifest" ] && [ "$(readlink -f "$bundle")" != "$under_test" ] || continue
+            grep -qF '<https://dorn-audio.example/amby-control>' "$manifest" || continue
+            mount --bind "$private/empty" "$bundle"
+            echo "isolated.sh: hid $bundle, another copy of the plug-in than $AMBY_LV2_BUNDLE" >&2
+        done
+    fi
     export AMBY_ISOLATED_VAR_TMP="$private/var-tmp"
     export ALSA_CONFIG_PATH="$private/alsa.conf"
     export TMPDIR="$private/tmp"
