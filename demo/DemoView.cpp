@@ -16,15 +16,16 @@ DemoView::DemoView (DemoRig& r)
 {
     setOpaque (true);
     addAndMakeVisible (strip);
-    makeEditor (1.0f, false);
+    makeEditor (1.0f, false, false);
 
     rig.beforeProcessorGoes = [this]
     {
         keptScale = getScale();
         keptScopes = editor != nullptr && editor->panel.scopesShown;
+        keptLibrary = editor != nullptr && editor->panel.libraryShown;
         dropEditor();
     };
-    rig.afterProcessorCame = [this] { makeEditor (keptScale, keptScopes); };
+    rig.afterProcessorCame = [this] { makeEditor (keptScale, keptScopes, keptLibrary); };
 }
 
 DemoView::~DemoView()
@@ -39,7 +40,7 @@ float DemoView::getScale() const noexcept
     return editor != nullptr ? (float) editor->getHeight() / (float) baseHeight : 1.0f;
 }
 
-void DemoView::makeEditor (float scale, bool scopes)
+void DemoView::makeEditor (float scale, bool scopes, bool library)
 {
     editor.reset (dynamic_cast<AmbyControlEditor*> (rig.getProcessor().createEditorIfNeeded()));
     jassert (editor != nullptr);
@@ -47,6 +48,7 @@ void DemoView::makeEditor (float scale, bool scopes)
     if (scale != 1.0f)
         editor->setSize (juce::roundToInt ((float) editor->getWidth() * scale), juce::roundToInt ((float) baseHeight * scale));
     editor->panel.setScopesShown (scopes);   // widens the editor at its zoom
+    editor->panel.showLibrary (library);     // the same
 
     editor->setTopLeftPosition (0, 0);
     addAndMakeVisible (*editor);

@@ -4,8 +4,8 @@
 // widen it); the view follows it and scales the strip to the editor's zoom.
 //
 // When the demo's Amby Control is replaced (another instance took the amp), the view drops the old
-// editor before its processor goes and opens the new one at the same zoom, with the scopes shown
-// if they were, as a user would open them again. Message thread only.
+// editor before its processor goes and opens the new one at the same zoom, with the scopes or the
+// sound library shown if they were, as a user would open them again. Message thread only.
 
 #include "demo/AmpStrip.h"
 #include "editor/AmbyControlEditor.h"
@@ -40,7 +40,7 @@ public:
 
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
-    void makeEditor (float scale, bool scopes);
+    void makeEditor (float scale, bool scopes, bool library);
     void dropEditor();
     void layout();
 
@@ -48,6 +48,7 @@ private:
     std::unique_ptr<AmbyControlEditor> editor;
     float keptScale = 1.0f;    // the zoom of an editor that was dropped, for its successor
     bool keptScopes = false;   // whether it showed the scopes
+    bool keptLibrary = false;  // or the sound library
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DemoView)
 };
