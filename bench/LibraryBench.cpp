@@ -12,6 +12,7 @@
 #include "library/SoundSearch.h"
 #include "tests/core/ToneFixtures.h"
 #include "tests/plugin/SyncHarness.h"
+#include "tests/plugin/ToneOnAmp.h"
 #include "thr/JsonText.h"
 #include "thr/PresetFile.h"
 #include "thr/Sysex.h"
@@ -133,26 +134,7 @@ void frame (benchmark::State& state)
 /** Whether the amp's current sound holds every value of the tone. */
 bool holds (thr::SimulatedThr30 const& amp, juce::var const& tone)
 {
-    std::vector<std::pair<unsigned, unsigned>> types;
-    std::vector<thr::ToneValue> values;
-    if (thr::toneToAmp (tone, types, values).failed())
-        return false;
-    const auto sound = amp.state().current;
-    for (auto const& [unit, type] : types)
-        if (sound.types.count (unit) == 0 || sound.types.at (unit) != type)
-            return false;
-    for (auto const& v : values)
-    {
-        const auto at = sound.values.find ({ v.unit, v.param });
-        if (at == sound.values.end())
-            continue;
-        const uint32_t expected = v.kind == AmpSetting::Float ? thr::floatBits ((float) v.value)
-                                : v.kind == AmpSetting::Bool  ? (v.value > 0.5 ? 1u : 0u)
-                                                              : (uint32_t) v.value;
-        if (at->second != expected)
-            return false;
-    }
-    return true;
+    return toneonamp::differenceFrom (amp.state().current, tone).empty();
 }
 
 /** Two sounds taken in turn, so that each time the amp has a whole sound to take. */

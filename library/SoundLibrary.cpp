@@ -156,6 +156,15 @@ juce::String numberBefore (juce::String const& stem, juce::String const& name)
     return {};
 }
 
+/** A copy of a parsed sound file with another preset name inside. */
+juce::var withName (juce::var const& root, juce::String const& name)
+{
+    auto copy = root.clone();
+    if (auto* meta = copy.getProperty ("data", {}).getProperty ("meta", {}).getDynamicObject())
+        meta->setProperty ("name", name);
+    return copy;
+}
+
 /** A name between typographic quotation marks, as every message that names a sound or a group. */
 juce::String quoted (juce::String const& name)
 {
@@ -503,13 +512,7 @@ juce::Result SoundLibrary::rename (juce::File sound, juce::String const& newName
 
     // The new file is complete before the old one goes: at worst, for a moment, there are two.
     const auto prefix = numberBefore (sound.getFileNameWithoutExtension(), parsed.name);
-    auto contentFor = [&root] (juce::String const& n)
-    {
-        auto copy = root.clone();
-        if (auto* meta = copy.getProperty ("data", {}).getProperty ("meta", {}).getDynamicObject())
-            meta->setProperty ("name", n);
-        return copy;
-    };
+    auto contentFor = [&root] (juce::String const& n) { return withName (root, n); };
     if (auto r = writeFreshSound (dir, name, contentFor, made, prefix); r.failed())
         return r;
     if (! sound.deleteFile())
@@ -527,13 +530,7 @@ juce::Result SoundLibrary::duplicate (juce::File sound, juce::File& made) const
     if (auto r = parseSound (sound, root, parsed); r.failed())
         return r;
 
-    auto contentFor = [&root] (juce::String const& n)
-    {
-        auto copy = root.clone();
-        if (auto* meta = copy.getProperty ("data", {}).getProperty ("meta", {}).getDynamicObject())
-            meta->setProperty ("name", n);
-        return copy;
-    };
+    auto contentFor = [&root] (juce::String const& n) { return withName (root, n); };
     return writeFreshSound (sound.getParentDirectory(), parsed.name + " copy", contentFor, made);
 }
 
@@ -565,13 +562,7 @@ juce::Result SoundLibrary::moveToGroup (juce::File sound, juce::String const& gr
     thr::PresetSound parsed;
     if (parseSound (sound, root, parsed).wasOk())
     {
-        auto contentFor = [&root] (juce::String const& n)
-        {
-            auto copy = root.clone();
-            if (auto* meta = copy.getProperty ("data", {}).getProperty ("meta", {}).getDynamicObject())
-                meta->setProperty ("name", n);
-            return copy;
-        };
+        auto contentFor = [&root] (juce::String const& n) { return withName (root, n); };
         if (auto r = writeFreshSound (dir, parsed.name, contentFor, made); r.failed())
             return r;
         if (sound.deleteFile())

@@ -318,7 +318,9 @@ TEST_F (DemoWindow_, AnotherAmbyControlHoldsTheAmpUntilItCloses)
 {
     // The editor shows preset 3, recalled on the amp, with the scopes open, at 150 %.
     mouse.click (*strip().memoryButtons[2]);
-    ASSERT_TRUE (pumpUntil ([&] { return panel().presetGroup.selector.getSelected() == 3 && std::abs (plain (ambyc::gain) - 0.75f) < 1e-4f; }));
+    // The preset's name is read after its values: the state handed over holds what is shown then.
+    ASSERT_TRUE (pumpUntil ([&] { return panel().presetGroup.selector.getSelected() == 3 && std::abs (plain (ambyc::gain) - 0.75f) < 1e-4f
+                                         && panel().presetGroup.nameField.getText() == "Lead"; }));
     ASSERT_TRUE (connected());
     mouse.click (panel().scopeButton);
     ASSERT_TRUE (panel().scopesShown);

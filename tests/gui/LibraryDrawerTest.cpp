@@ -7,6 +7,7 @@
 #include "tests/gui/WidgetHarness.h"
 #include "tests/library/LibraryFixture.h"
 #include "tests/plugin/OperationSupport.h"
+#include "tests/plugin/ToneOnAmp.h"
 #include "thr/Sysex.h"
 #include "thr/ToneModel.h"
 
@@ -28,28 +29,8 @@ juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UT
     juce::var tone;
     if (auto r = library::SoundLibrary::readSound (file, name, tone); r.failed())
         return ::testing::AssertionFailure() << r.getErrorMessage();
-
-    std::vector<std::pair<unsigned, unsigned>> types;
-    std::vector<thr::ToneValue> values;
-    if (auto r = thr::toneToAmp (tone, types, values); r.failed())
-        return ::testing::AssertionFailure() << r.getErrorMessage();
-
-    const auto sound = amp.state().current;
-    for (auto const& [unit, type] : types)
-        if (sound.types.count (unit) == 0 || sound.types.at (unit) != type)
-            return ::testing::AssertionFailure() << "the type of unit " << unit;
-    for (auto const& v : values)
-    {
-        const auto at = sound.values.find ({ v.unit, v.param });
-        if (at == sound.values.end())
-            continue;   // no such setting under these types
-        const uint32_t expected = v.kind == AmpSetting::Float ? thr::floatBits ((float) v.value)
-                                : v.kind == AmpSetting::Bool  ? (v.value > 0.5 ? 1u : 0u)
-                                                              : (uint32_t) v.value;
-        if (at->second != expected)
-            return ::testing::AssertionFailure() << "setting " << v.unit << "/" << v.param;
-    }
-    return ::testing::AssertionSuccess();
+    const auto difference = toneonamp::differenceFrom (amp.state().current, tone);
+    return difference.empty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << difference;
 }
 
 struct LibraryDrawerFixture : optest::OperationFixture

@@ -3,6 +3,7 @@
 // five presets refused before anything reaches the amp.
 
 #include "OperationSupport.h"
+#include "ToneOnAmp.h"
 
 #include "library/SoundLibrary.h"
 #include "tests/core/ToneFixtures.h"
@@ -69,27 +70,8 @@ std::vector<juce::File> groupFiles (library::SoundLibrary& lib, juce::String con
 /** Whether the amp's sound holds exactly the values the tone puts on the amplifier. */
 ::testing::AssertionResult holdsTone (thr::Thr30State::Sound const& sound, juce::var const& tone)
 {
-    std::vector<std::pair<unsigned, unsigned>> types;
-    std::vector<thr::ToneValue> values;
-    if (auto r = thr::toneToAmp (tone, types, values); r.failed())
-        return ::testing::AssertionFailure() << r.getErrorMessage();
-
-    for (auto const& [unit, type] : types)
-        if (sound.types.count (unit) == 0 || sound.types.at (unit) != type)
-            return ::testing::AssertionFailure() << "type of unit " << unit;
-
-    for (auto const& v : values)
-    {
-        const auto at = sound.values.find ({ v.unit, v.param });
-        if (at == sound.values.end())
-            continue;   // no such setting under these types (the cabinet of a bass amp)
-        const uint32_t expected = v.kind == AmpSetting::Float ? thr::floatBits ((float) v.value)
-                                : v.kind == AmpSetting::Bool  ? (v.value > 0.5 ? 1u : 0u)
-                                                              : (uint32_t) v.value;
-        if (at->second != expected)
-            return ::testing::AssertionFailure() << "setting " << v.unit << "/" << v.param;
-    }
-    return ::testing::AssertionSuccess();
+    const auto difference = toneonamp::differenceFrom (sound, tone);
+    return difference.empty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << difference;
 }
 
 struct LibraryOperations : OperationFixture
