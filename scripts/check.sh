@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every check: the core, plug-in and GUI tests (GUI tests under Xvfb)
-# in a Release build, the plug-in in a real host (Ardour 7), the whole suite under AddressSanitizer
-# and UBSan, the link and engine tests under ThreadSanitizer (repeated), a short run of each
-# fuzzer, and the benchmarks as a report. Fails when anything fails; the summary gives each step's time.
+# Builds everything and runs every check: the core, library, plug-in and GUI tests (GUI tests side
+# by side on a pool of virtual displays) in a Release build, the Debian package installed and the
+# plug-in in a real host (Ardour 7), the whole suite under AddressSanitizer and UBSan, the core,
+# library and engine tests under ThreadSanitizer (repeated), a short run of each fuzzer, the
+# benchmarks as a report, and the Windows build with its checks under Wine. Fails when anything
+# fails; the summary gives each step's time.
 #
 # AMBY_CHECK_STAGES: any of "release host asan tsan fuzz bench windows" (default: all of them).
 # Each stage's summary counts skipped tests apart from passed ones; with CI=true a stage fails on any
