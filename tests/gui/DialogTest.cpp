@@ -369,3 +369,43 @@ TEST (DialogStart, CreatedHiddenSoThePanelBehindTakesClicks)
     }
     panel.setLookAndFeel (nullptr);
 }
+
+TEST_F (DialogFixture, ANameToEnterIsTakenTrimmedAndNeverEmpty)
+{
+    std::vector<juce::String> entered;
+    auto ask = [&] (juce::String const& initial)
+    {
+        dialog.showTextEntry ("RENAME", "New name for " + lq + "Clean" + rq, initial, "RENAME",
+                              [&] (juce::String const& name) { entered.push_back (name); });
+    };
+
+    ask ("Clean");
+    EXPECT_TRUE (dialog.entryMode && dialog.entry.isVisible() && dialog.confirmButton.isVisible());
+    EXPECT_EQ (dialog.entry.getText(), "Clean");
+    EXPECT_EQ (dialog.confirmButton.getButtonText(), "RENAME");
+    EXPECT_TRUE (dialog.boxBounds().contains (dialog.entry.getBounds()));
+    EXPECT_FALSE (dialog.entry.getBounds().intersects (dialog.confirmButton.getBounds()));
+
+    dialog.entry.setText ("  Crunch  ", juce::dontSendNotification);
+    click (dialog.confirmButton);
+    EXPECT_EQ (entered, std::vector<juce::String> { "Crunch" });
+    EXPECT_FALSE (dialog.isVisible() || dialog.entry.isVisible());
+
+    // Enter confirms; an empty name is no name; Escape and CANCEL give none.
+    ask ("Lead");
+    dialog.entry.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump (20);
+    ask ("   ");
+    click (dialog.confirmButton);
+    ask ("Gone");
+    dialog.entry.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump (20);
+    EXPECT_FALSE (dialog.isVisible());
+    ask ("Gone too");
+    click (dialog.cancelButton);
+    EXPECT_EQ (entered, (std::vector<juce::String> { "Crunch", "Lead" }));
+
+    // Another kind of box after it shows no name field.
+    dialog.showMessage ("OK?", "Done");
+    EXPECT_FALSE (dialog.entryMode || dialog.entry.isVisible());
+}

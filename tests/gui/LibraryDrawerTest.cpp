@@ -421,6 +421,13 @@ TEST_F (LibraryDrawerFixture, Pictures)
     editor->setSize (1510, 680);
     EXPECT_TRUE (p.libraryShown);
 
+    // The name of a sound to keep, asked for in the dialog.
+    drawer().addCurrentSound();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.isVisible() && p.dialog.entryMode; }));
+    testwait::pump (60);
+    saveArtefact (snapshot (*editor), "library-add");
+    p.dialog.close();
+
     // For comparison, the same view as a page over the sections (as the system page is): a
     // picture only; the editor opens the library as a drawer.
     p.setSize (1100, 680);
