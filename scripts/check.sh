@@ -91,10 +91,11 @@ if has_stage release; then
 fi
 
 if has_stage host; then
-  banner "Real host: the Debian package installed, in Ardour and the framework's hosting"
+  banner "Real host: the Debian package installed, in Ardour, jalv and the framework's hosting"
   # The package of this Release build, checked (lintian) and installed (as root; otherwise unpacked
-  # into a throwaway root); Ardour with the VST3 and the LV2, lv2_validate and the hosting tests
-  # (label host) on the installed copies; the installed demo once; the package removed again.
+  # into a throwaway root); Ardour with the VST3 and the LV2, jalv with the LV2, lv2_validate and
+  # the hosting tests (label host) on the installed copies; the installed demo once; the package
+  # removed again.
   bash tests/host/package-check.sh build/check-release 2>&1 | tee build/check-release.package.log
   summary+=("Real host: $(tail -n 1 build/check-release.package.log)")
 fi

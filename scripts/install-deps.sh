@@ -14,10 +14,11 @@ packages=(
   zlib1g-dev
   file   # the Debian package step (scripts/package.sh): CPack tells binaries apart with it
 )
-# The real-host check drives Ardour and validates the LV2 description (lv2_validate runs sordi); it
-# checks the Debian package with lintian. Only the test command needs them.
+# The real-host checks drive Ardour, and jalv on a JACK server (the LV2 parameters' values), and
+# validate the LV2 description (lv2_validate runs sordi); they check the Debian package with
+# lintian. Only the test command needs them.
 if [[ " $* " == *" --with-host "* ]]; then
-  packages+=(ardour lv2-dev sordi lilv-utils lintian)
+  packages+=(ardour jalv jackd2 lv2-dev sordi lilv-utils lintian)
 fi
 # The Windows build (scripts/windows.sh): the MinGW-w64 cross compiler, Debian's source packages
 # unpacked (dpkg-dev) and Wine for the checks.

@@ -4,9 +4,10 @@
 # library its binaries need is a dependency, lintian), installs it and runs against the installed
 # copies in /usr/lib/vst3 and /usr/lib/lv2: the real-host check in Ardour for both formats
 # (tests/host/ardour/check.sh, which proves that each session ran the bundle under test), the LV2
-# description through lv2_validate, and the tests that load the bundles through the framework's
-# own hosting (ctest label "host", through tests/host/run_host_tests.py); then starts the installed
-# demo once under Xvfb until it shows the simulated amp connected. Removes the package at the end.
+# parameters' values in jalv (tests/host/jalv/check.sh), the LV2 description through lv2_validate,
+# and the tests that load the bundles through the framework's own hosting (ctest label "host",
+# through tests/host/run_host_tests.py); then starts the installed demo once under Xvfb until it
+# shows the simulated amp connected. Removes the package at the end.
 #
 #   tests/host/package-check.sh BUILD_DIR
 #
@@ -156,6 +157,7 @@ fi
 vst3="$prefix/$vst3_path" lv2="$prefix/$lv2_path" demo="$prefix/$demo_path"
 timed "Ardour, VST3" bash "$here/ardour/check.sh" vst3 "$vst3" || fail "the Ardour check of the installed VST3"
 timed "Ardour, LV2" bash "$here/ardour/check.sh" lv2 "$lv2" || fail "the Ardour check of the installed LV2"
+timed "jalv, LV2" bash "$here/jalv/check.sh" "$lv2" || fail "the jalv check of the installed LV2"
 
 echo "== the installed LV2 description against the LV2 schema"
 # lv2_validate splits paths at spaces: from inside.
@@ -191,7 +193,7 @@ printf '   %s\n' "${times[@]}"
 if (( failures == 0 )); then
   how="installed with dpkg and removed"
   [[ -z "$prefix" ]] || how="unpacked into a throwaway root"
-  echo "package check: PASS: $(basename "$deb"), no lintian error or warning, $how; on it Ardour (VST3, LV2)," \
+  echo "package check: PASS: $(basename "$deb"), no lintian error or warning, $how; on it Ardour (VST3, LV2), jalv (LV2)," \
        "lv2_validate, ${hosting:-0} hosting test cases and the demo passed"
   exit 0
 fi

@@ -232,8 +232,10 @@ local function reload()
 
   if args.format == "lv2" then
     -- The framework answers no property request, and Ardour 7.3 keeps no property values in the
-    -- session: its LV2 property controls start at 0 whatever the plug-in holds. The plug-in's own
-    -- restored state is compared by the caller instead.
+    -- session: its LV2 property controls start at 0 whatever the plug-in holds, also after the
+    -- plug-in told them (Ardour keeps what it hears to itself; Lua cannot read it). The plug-in's
+    -- own restored state is compared by the caller instead; tests/host/jalv/check.sh checks that a
+    -- host hears every value.
     say("restored\t(LV2: Ardour's property controls do not show the plug-in's values; state compared instead)")
     assert(Session:save_state("reloaded", false, false, false, false, false) == 0, "cannot save the snapshot")
     say("saved\t%s/reloaded.ardour", args.dir)
