@@ -589,11 +589,13 @@ void LibraryDrawer::deleteSelected()
     const auto name = entry->name;
     if (library::hasTrash())
     {
-        const auto r = soundLibrary.remove (file, true);
-        if (r.wasOk())
+        if (soundLibrary.remove (file, true).wasOk())
+        {
             tell ("Moved " + ambyui::quoted (name) + " to the trash");
-        afterFileWork (r, "DELETE", {});
-        return;
+            afterFileWork (juce::Result::ok(), "DELETE", {});
+            return;
+        }
+        // The trash could not take it (a folder on another disk, say): only after asking.
     }
 
     // No trash to take it back from: only after asking.

@@ -438,3 +438,41 @@ TEST_F (LibraryDrawerFixture, Pictures)
     testwait::pump (60);
     saveArtefact (snapshot (*editor), "library-as-page");
 }
+
+#if JUCE_LINUX
+TEST_F (LibraryDrawerFixture, DeletingGoesToTheTrashOrAsksFirst)
+{
+    auto& p = openLibrary();
+    const auto dataHome = temp.file ("data");
+    const auto old = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+
+    struct Case { const char* what; const char* sound; std::function<void()> trash; bool asks; };
+    const Case cases[] = {
+        { "no trash on this computer", "Clean", [&] { dataHome.deleteRecursively(); }, true },
+        { "a trash that cannot take it", "Crunch",
+          [&] { dataHome.getChildFile ("Trash").createDirectory(); dataHome.getChildFile ("Trash/files").replaceWithText ("not a folder"); }, true },
+        { "a trash", "Heavy", [&] { dataHome.deleteRecursively(); dataHome.getChildFile ("Trash").createDirectory(); }, false },
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.trash();
+        clickSound (c.sound);
+        const auto file = drawer().selectedFiles().at (0);
+        drawer().deleteSelected();
+        if (c.asks)
+        {
+            ASSERT_TRUE (p.dialog.isVisible() && p.dialog.confirmButton.isVisible());
+            EXPECT_EQ (p.dialog.confirmButton.getButtonText(), "DELETE");
+            EXPECT_TRUE (file.existsAsFile()) << "nothing goes before the answer";
+            screen->click (centreIn (p, p.dialog.confirmButton));
+        }
+        EXPECT_FALSE (p.dialog.isVisible());
+        EXPECT_FALSE (file.exists());
+        EXPECT_TRUE (testwait::pumpUntil ([&] { return rowOf (c.sound) < 0; }));
+    }
+    EXPECT_TRUE (dataHome.getChildFile ("Trash/files/Heavy.thrl6p").existsAsFile());
+    ::setenv ("XDG_DATA_HOME", old.toRawUTF8(), 1);
+}
+#endif
