@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace thr
 {
@@ -45,6 +46,30 @@ bool stillAtPath (HANDLE h, juce::String const& path)
     CloseHandle (named);
     return same;
 }
+
+/** Every writer of the file, in any process, takes this lock around its rotation check and its
+    write: appending is one step on a local disk, but not on every file system (a network share, or
+    Wine's emulation of it), and two rotations must not cross. Only the log's own thread waits for
+    it; whoever adds a line never does. The locked byte lies far beyond any log's end. */
+struct WriterLock
+{
+    explicit WriterLock (HANDLE h) : handle (h)
+    {
+        locked = LockFileEx (handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place) != FALSE;
+    }
+    WriterLock (WriterLock const&) = delete;
+    WriterLock& operator= (WriterLock const&) = delete;
+
+    ~WriterLock()
+    {
+        if (locked)
+            UnlockFileEx (handle, 0, 1, 0, &place);
+    }
+
+    HANDLE handle;
+    OVERLAPPED place { 0, 0, { { 0, 0x7fffffff } }, nullptr };
+    bool locked = false;
+};
 } // namespace
 
 void DiagnosticLog::writeBatch (std::vector<juce::String> const& lines)
@@ -57,23 +82,27 @@ void DiagnosticLog::writeBatch (std::vector<juce::String> const& lines)
     if (handle == nullptr && ! openFile())
         return;   // the lines are dropped; problem() says why
 
+    std::optional<WriterLock> writers;
+    writers.emplace (handle);
     LARGE_INTEGER size {};
     if (GetFileSizeEx (handle, &size) && size.QuadPart >= rotateAt)
     {
         const auto older = path + ".1";
         if (! MoveFileExW (path.toWideCharPointer(), older.toWideCharPointer(), MOVEFILE_REPLACE_EXISTING))
             fail ("cannot rename to " + older + ": " + systemErrorText (GetLastError()));
+        writers.reset();   // before its handle closes
         closeFile();
         if (! openFile())
             return;
+        writers.emplace (handle);
     }
 
     juce::MemoryOutputStream text;
     for (auto const& line : lines)
         text << line << "\n";
 
-    // One write for the batch. The handle may only append, so the system puts every write at the
-    // end, whatever others wrote meanwhile.
+    // One write for the batch. The handle writes only at the end (it has no right to write
+    // elsewhere), whatever others wrote meanwhile.
     auto* data = static_cast<const char*> (text.getData());
     auto left = text.getDataSize();
     while (left > 0)
@@ -96,7 +125,7 @@ bool DiagnosticLog::openFile()
     const auto folder = file.getParentDirectory();
     folder.createDirectory();
 
-    const HANDLE opened = CreateFileW (file.getFullPathName().toWideCharPointer(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+    const HANDLE opened = CreateFileW (file.getFullPathName().toWideCharPointer(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
                                        shareAll, nullptr, OPEN_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE)
