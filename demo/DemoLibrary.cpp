@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#if JUCE_WINDOWS
- #include <windows.h>
-#endif
 
 namespace ambydemo
 {

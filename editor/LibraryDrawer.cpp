@@ -161,7 +161,8 @@ void LibraryDrawer::refresh()
     }
 
     updateCommands();
-    repaint (0, getHeight() - 86, getWidth(), 24);   // the status line
+    if (statusText() != paintedStatus)
+        repaint (0, getHeight() - 86, getWidth(), 24);   // the status line, only when it changes
 }
 
 //==============================================================================
@@ -703,5 +704,6 @@ void LibraryDrawer::paint (juce::Graphics& g)
 
     g.setFont (corla::Fonts::regular (12.5f));
     g.setColour (message.isNotEmpty() || whyNotAmp().isEmpty() ? corla::Palette::text : juce::Colour (0xffd7a675));
-    g.drawText (statusText(), juce::Rectangle<float> (20.0f, h - 84.0f, w - 40.0f, 20.0f), juce::Justification::centredLeft, true);
+    paintedStatus = statusText();
+    g.drawText (paintedStatus, juce::Rectangle<float> (20.0f, h - 84.0f, w - 40.0f, 20.0f), juce::Justification::centredLeft, true);
 }

@@ -122,6 +122,7 @@ private:
     juce::File onAmp;                                    // the sound chosen here that the amp plays
     juce::String onAmpName;
     juce::String message;                                // the last command's outcome
+    juce::String paintedStatus;                          // what the status line showed when last painted
     juce::File selectAfterScan;                          // made by a command: chosen once it is listed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryDrawer)

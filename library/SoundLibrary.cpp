@@ -458,9 +458,8 @@ juce::Result SoundLibrary::writeFreshSound (juce::File const& dir, juce::String 
     const auto stem = stemPrefix + fileNameFor (name);
     for (int n = 1; n < 10000; ++n)
     {
-        const auto suffix = n == 1 ? juce::String() : " " + juce::String (n);
-        const auto target = dir.getChildFile (stem + suffix + extension);
-        switch (writeNewFile (target, thr::toJsonText (contentFor (name + suffix))))
+        const auto target = dir.getChildFile (numberedName (stem, n) + extension);
+        switch (writeNewFile (target, thr::toJsonText (contentFor (numberedName (name, n)))))
         {
             case Claimed::done:      made = target; return juce::Result::ok();
             case Claimed::nameTaken: continue;
@@ -499,7 +498,7 @@ juce::Result SoundLibrary::rename (juce::File sound, juce::String const& newName
         const auto stem = fileNameFor (name);
         for (int n = 1; n < 10000; ++n)
         {
-            const auto target = dir.getChildFile ((n == 1 ? stem : stem + " " + juce::String (n)) + extension);
+            const auto target = dir.getChildFile (numberedName (stem, n) + extension);
             switch (moveToNewName (sound, target))
             {
                 case Claimed::done:      made = target; return juce::Result::ok();
@@ -574,7 +573,7 @@ juce::Result SoundLibrary::moveToGroup (juce::File sound, juce::String const& gr
     const auto stem = sound.getFileNameWithoutExtension();
     for (int n = 2; n < 10000; ++n)
     {
-        const auto target = dir.getChildFile (stem + " " + juce::String (n) + sound.getFileExtension());
+        const auto target = dir.getChildFile (numberedName (stem, n) + sound.getFileExtension());
         switch (moveToNewName (sound, target))
         {
             case Claimed::done:      made = target; return juce::Result::ok();
@@ -594,7 +593,7 @@ juce::Result SoundLibrary::createGroup (juce::String const& name, juce::String& 
     const auto stem = fileNameFor (name);
     for (int n = 1; n < 10000; ++n)
     {
-        const auto groupName = n == 1 ? stem : stem + " " + juce::String (n);
+        const auto groupName = numberedName (stem, n);
         const auto target = folder.getChildFile (groupName);
         if (target.exists())
             continue;
@@ -639,7 +638,7 @@ juce::Result SoundLibrary::addGroup (juce::String const& name, std::vector<thr::
 
     for (int n = 1; n < 10000; ++n)
     {
-        const auto groupName = n == 1 ? stem : stem + " " + juce::String (n);
+        const auto groupName = numberedName (stem, n);
         switch (moveToNewName (hidden, folder.getChildFile (groupName)))
         {
             case Claimed::done:      made = groupName; return juce::Result::ok();

@@ -92,13 +92,9 @@ juce::String ampNameFor (juce::String const& name)
     return out.isEmpty() ? juce::String ("Sound") : out;
 }
 
-juce::String firstFreeName (juce::String const& base, std::function<bool (juce::String const&)> const& taken)
+juce::String numberedName (juce::String const& base, int n)
 {
-    if (! taken (base))
-        return base;
-    for (int n = 2;; ++n)
-        if (const auto candidate = base + " " + juce::String (n); ! taken (candidate))
-            return candidate;
+    return n <= 1 ? base : base + " " + juce::String (n);
 }
 
 } // namespace library

@@ -5,8 +5,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-
 namespace library
 {
 /** The longest file or folder name made from a name, in UTF-8 bytes (file systems allow 255). */
@@ -24,7 +22,7 @@ juce::String fileNameFor (juce::String const& name);
     spaces close up; "Sound" when nothing is left. */
 juce::String ampNameFor (juce::String const& name);
 
-/** The first of "base", "base 2", "base 3" … for which taken() is false. */
-juce::String firstFreeName (juce::String const& base, std::function<bool (juce::String const&)> const& taken);
+/** The n-th name tried for base when the ones before are taken: "base", "base 2", "base 3" … */
+juce::String numberedName (juce::String const& base, int n);
 
 } // namespace library

@@ -51,16 +51,6 @@ void SoundList::setRows (int rowCount, RowSource rowOf, juce::SparseSet<int> con
     repaint();
 }
 
-void SoundList::selectQuietly (juce::SparseSet<int> const& selection)
-{
-    const juce::ScopedValueSetter<bool> owner (quiet, true);
-    setSelectedRows (selection, juce::dontSendNotification);
-    if (selection.size() > 0)
-        scrollToEnsureRowIsOnscreen (selection[0]);
-    if (onSelectionChanged != nullptr)
-        onSelectionChanged (false);
-}
-
 void SoundList::setEmptyText (juce::String const& text)
 {
     if (text != emptyText)
@@ -75,11 +65,6 @@ juce::Colour SoundList::accentColour() const
     if (auto* lf = dynamic_cast<corla::LookAndFeel*> (&getLookAndFeel()))
         return lf->accent (0.85f);
     return corla::Palette::iconHover;
-}
-
-void SoundList::paint (juce::Graphics& g)
-{
-    juce::ListBox::paint (g);
 }
 
 void SoundList::paintOverChildren (juce::Graphics& g)

@@ -40,8 +40,6 @@ public:
         by the update itself. */
     void setRows (int count, RowSource rowOf, juce::SparseSet<int> const& selection);
 
-    /** Selects rows for the owner: onSelectionChanged hears of it with byUser false. */
-    void selectQuietly (juce::SparseSet<int> const& selection);
     int getRowCount() const noexcept { return count; }
     Row rowAt (int index) const { return source != nullptr && index >= 0 && index < count ? source (index) : Row(); }
 
@@ -58,7 +56,6 @@ public:
     /** The row under a point of the list, or -1. */
     int rowUnder (juce::Point<int> position) const { return getRowContainingPosition (position.x, position.y); }
 
-    void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
 
     /** Draws one row (a function of its own so that tests and pictures may draw one). */

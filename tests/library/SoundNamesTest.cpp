@@ -60,9 +60,9 @@ TEST (SoundNames, AmpNamesArePrintableAsciiUpTo63)
     EXPECT_EQ (longName.length(), 63);
 }
 
-TEST (SoundNames, FirstFreeNameCountsFromTwo)
+TEST (SoundNames, NumberedNamesCountFromTwo)
 {
-    const juce::StringArray taken { "Clean", "Clean 2" };
-    EXPECT_EQ (library::firstFreeName ("Lead", [&] (auto const& n) { return taken.contains (n); }), "Lead");
-    EXPECT_EQ (library::firstFreeName ("Clean", [&] (auto const& n) { return taken.contains (n); }), "Clean 3");
+    EXPECT_EQ (library::numberedName ("Clean", 1), "Clean");
+    EXPECT_EQ (library::numberedName ("Clean", 2), "Clean 2");
+    EXPECT_EQ (library::numberedName ("Amp 2027-01-02 14.30", 3), "Amp 2027-01-02 14.30 3");
 }
