@@ -263,7 +263,11 @@ TEST_F (LibraryDrawerFixture, ADamagedFileSaysWhyAndChangesNothing)
     }
     EXPECT_EQ (drawer().statusText(), utf8 ("\xe2\x80\x9c" "Broken" "\xe2\x80\x9d is damaged: ") + opening);
     EXPECT_FALSE (drawer().storeButton.isEnabled());
-    testwait::pump (100);
+    // Opening a file names the sound at once: nothing was opened in its place.
+    {
+        const std::lock_guard<std::mutex> g (h->sync().lock);
+        EXPECT_EQ (h->sync().currentPresetName, "Clean");
+    }
     EXPECT_TRUE (playsFile (*h->amp, clean));
 }
 
@@ -374,8 +378,12 @@ TEST_F (LibraryDrawerFixture, ASoundDeletedWhileChosenLeavesTheAmpAlone)
     ASSERT_TRUE (testwait::pumpUntil ([&] { return rowOf ("Lead") < 0; }));
     EXPECT_TRUE (drawer().selectedFiles().empty());
     EXPECT_EQ (drawer().statusText(), utf8 ("\xe2\x80\x9c" "Lead" "\xe2\x80\x9d is no longer in the library"));
-    testwait::pump (100);
-    EXPECT_TRUE (playsFile (*h->amp, kept)) << "no other sound was chosen in its place";
+    // Opening a file names the sound at once, in the same tick that dropped the row.
+    {
+        const std::lock_guard<std::mutex> g (h->sync().lock);
+        EXPECT_EQ (h->sync().currentPresetName, "Lead") << "no other sound was chosen in its place";
+    }
+    EXPECT_TRUE (playsFile (*h->amp, kept));
 
     // A sound another program adds appears where it belongs.
     writeSound (sounds.folder.getChildFile ("Rock"), "Added.thrl6p", "Added");
