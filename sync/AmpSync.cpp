@@ -14,6 +14,14 @@ namespace
 constexpr float sameValue = 1.0e-6f;
 
 uint64_t typeKey (int slot) noexcept { return (uint64_t) (slot + 1) << 32; }
+
+/** Adds to a count when it goes out of scope. */
+struct ScopedCount
+{
+    std::atomic<int>& count;
+    int by;
+    ~ScopedCount() { count.fetch_add (by); }
+};
 } // namespace
 
 //==============================================================================
@@ -57,6 +65,7 @@ AmpSync::AmpSync (juce::AudioProcessorValueTreeState& parameters, std::unique_pt
     {
         dirty[(size_t) s] = false;
         writeCount[(size_t) s] = 0;
+        writesInFlight[(size_t) s] = 0;
         lastSeen[(size_t) s] = 0.0f;
 
         auto* p = state.getParameter (slots[(size_t) s].id);
@@ -199,6 +208,11 @@ float AmpSync::plainOf (int slot) const
     return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
 }
 
+void AmpSync::noteRefusal()
+{
+    refusals.fetch_add (1);
+}
+
 void AmpSync::submit (Builder build, thr::ThrLink::ReplyHandler onReply, uint64_t key)
 {
     link->submit ({ std::move (build), thr::ThrLink::Expect::Word, std::move (onReply), key });
@@ -222,8 +236,13 @@ void AmpSync::linkStateChanged (thr::ThrLink::State newState)
 
 void AmpSync::ampFrame (thr::Frame const& frame)
 {
-    if (busy || closing)
+    if (closing)
         return;
+    if (busy)
+    {
+        reportsDropped = true;   // the operation's end reads what the amplifier has now
+        return;
+    }
 
     const int g = generation;
     if (frame.part != 0 || frame.payload.size() < 8)
@@ -264,7 +283,11 @@ void AmpSync::ampFrame (thr::Frame const& frame)
             const auto a = ambyc::settingOf (s, ampTypes[0], ampTypes[1], ampTypes[3]);
             if (a && a->unit == unit && a->param == param)
             {
-                queueUpdate ({ Update::Value, s, value, -1, g, nullptr });
+                // The user's own edit of this setting is on its way or not yet acknowledged: it
+                // lands after the move reported here, so the amplifier ends up with the edit.
+                if (writesInFlight[(size_t) s] > 0)
+                    break;
+                queueUpdate ({ Update::Value, s, value, -1, g, nullptr, writeCount[(size_t) s] });
                 break;
             }
         }
@@ -306,6 +329,12 @@ void AmpSync::service()
 
         if (outcome->afterWork)
             outcome->afterWork (outcome->result);
+
+        // While the work ran, the amplifier's own reports were dropped (a knob turned, a preset
+        // recalled there): the engine learns what the amplifier has now, so that the next edit or
+        // push does not overwrite a change made on the amplifier with a sound it no longer has.
+        if (reportsDropped.exchange (false) && isConnected())
+            requestReadAll (false);
 
         if (outcome->result.wasOk() && outcome->label.isNotEmpty() && isConnected())
         {
@@ -424,7 +453,8 @@ void AmpSync::drainUpdates()
 
             const auto s = (size_t) u.slot;
             const bool accept = u.count >= 0 ? u.count == writeCount[s] && ! dirty[s]
-                                             : ! echoPending[s] && ! typePending[s];
+                                             : ! echoPending[s] && ! typePending[s] && writesInFlight[s] == 0
+                                                   && (u.since < 0 || u.since == writeCount[s]);
             auto* p = slotParameters[s];
             if (! accept || p == nullptr)
                 continue;
@@ -509,29 +539,42 @@ void AmpSync::submitEdits()
             continue;
 
         lastSeen[i] = v;
-        ++writeCount[i];
 
         const auto kind = slots[i].kind;
+        const bool typeWrite = kind == ambyc::kindAmpModel || kind == ambyc::kindUnitType;
         if (kind > ambyc::kindUnitType)
         {
             if (typeAckCount != typeWriteCount && s != ambyc::guitar && s != ambyc::audio)
                 typePending[i] = true;
         }
-        else if (kind == ambyc::kindAmpModel || kind == ambyc::kindUnitType)
+        else if (typeWrite)
         {
             ++typeWriteCount;
             echoPending[i] = true;
-            ++writeCount[i];
         }
+
+        // The slot's write count moves on once the write is in the link's queue: a read question
+        // queued before it carries the old count, and its answer (the value from before the
+        // write) is dropped. Counted the other way round, a question queued in between would
+        // carry the new count and its stale answer would be taken.
+        const ScopedCount counted { writeCount[i], typeWrite ? 2 : 1 };
 
         if (kind == ambyc::kindAmpModel || kind == ambyc::kindUnitType)
         {
             const auto unit = ambyc::typeUnitOf (s);
             const auto code = ambyc::typeCodeOf (s, p->convertFrom0to1 (v));
             const int index = ambyc::typedUnitIndex (unit);
+            ++writesInFlight[i];
             submit ([unit, code] (int c) { return thr::setUnitType (unit, code, c); },
-                    [this, index, code] (thr::ThrLink::Reply const& r)
+                    [this, i, index, code] (thr::ThrLink::Reply const& r)
                     {
+                        --writesInFlight[i];
+                        if (r.status == thr::ThrLink::Status::Refused)
+                        {
+                            // The amplifier kept its type: learn what it has.
+                            noteRefusal();
+                            requestReadAll (false);
+                        }
                         if (r.status != thr::ThrLink::Status::Ok)
                             return;
                         ampTypes[(size_t) index] = code;
@@ -543,14 +586,30 @@ void AmpSync::submitEdits()
         {
             const int preset = (int) std::lround (p->convertFrom0to1 (v));
             if (preset < 1)
-                continue;   // "no preset" does not talk to the amplifier
+            {
+                ampPreset = -1;   // the sound is no stored preset: the amplifier's number is not shown
+                continue;         // "no preset" does not talk to the amplifier
+            }
 
             knownPreset = -1;
+            ++writesInFlight[i];
             submit ([preset] (int c) { return thr::selectPreset (preset, c); },
-                    [this] (thr::ThrLink::Reply const& r)
+                    [this, i, preset] (thr::ThrLink::Reply const& r)
                     {
+                        --writesInFlight[i];
+                        if (r.status == thr::ThrLink::Status::Refused)
+                        {
+                            // The amplifier stayed on its preset: read which one, and its sound.
+                            // A sound sent as no stored preset stays "none".
+                            noteRefusal();
+                            if (ampPreset == -1)
+                                queueUpdate ({ Update::Value, ambyc::preset, 0.0, -1, generation, nullptr });
+                            presetFresh = true;
+                            requestReadAll (true);
+                        }
                         if (r.status != thr::ThrLink::Status::Ok)
                             return;
+                        ampPreset = preset;
                         presetFresh = true;
                         requestReadAll (true);
                     },
@@ -558,7 +617,20 @@ void AmpSync::submitEdits()
         }
         else if (auto w = settingWrite (s))
         {
-            submit (std::move (w->build), nullptr, typeKey (s) | w->setting.param);
+            ++writesInFlight[i];
+            submit (std::move (w->build),
+                    [this, i] (thr::ThrLink::Reply const& r)
+                    {
+                        --writesInFlight[i];
+                        if (r.status == thr::ThrLink::Status::Refused)
+                        {
+                            // The amplifier kept its value: read it back, so that the parameter
+                            // shows what the amplifier has, not what it refused.
+                            noteRefusal();
+                            requestReadAll (false);
+                        }
+                    },
+                    typeKey (s) | w->setting.param);
         }
     }
 }

@@ -78,6 +78,8 @@ public:
         int count = -1;       // the slot's writeCount the value answers; -1 when not asked for
         int generation = 0;
         std::shared_ptr<const ReadJob> job;   // ReadDone and ReadFailed only
+        int since = -1;       // a knob report: the slot's writeCount when it arrived (an edit
+                              // written after it is newer than the report)
     };
 
     /** A value to apply to a parameter. */
@@ -314,6 +316,11 @@ public:
     std::array<std::atomic<float>, numSlots> lastSeen;
     std::array<std::atomic<bool>, numSlots> dirty;
     std::array<std::atomic<int>, numSlots> writeCount;
+    std::array<std::atomic<int>, numSlots> writesInFlight;   // writes submitted and not yet answered
+
+    /** How many changes the amplifier refused since the engine was made; the editor says so when
+        it grows (any thread). */
+    std::atomic<int> refusals { 0 };
     std::array<bool, numSlots> echoPending {};
     std::array<bool, numSlots> typePending {};
     std::atomic<int> typeWriteCount { 0 };
@@ -343,6 +350,7 @@ public:
     std::atomic<bool> presetFresh { false };
     std::atomic<bool> modified { false };
     std::atomic<bool> busy { false };
+    std::atomic<bool> reportsDropped { false };   // the amplifier reported a change while busy
     std::atomic<bool> closing { false };
 
     mutable std::mutex lock;             // guards the members below marked "lock"
@@ -381,6 +389,7 @@ private:
     void drainUpdates();
     void computeModified();
     void queueUpdate (Update update);
+    void noteRefusal();
     void presetAnswered (std::shared_ptr<ReadJob> const& job, thr::ThrLink::Reply const& reply);
     void countAnswer (std::shared_ptr<ReadJob> const& job, thr::ThrLink::Status status);
     float plainOf (int slot) const;

@@ -156,8 +156,15 @@ void AmpSync::push()
     for (const int s : writeOrder())
     {
         const auto kind = ambyc::slots[(size_t) s].kind;
-        if (kind < ambyc::kindChoice || s == ambyc::guitar || s == ambyc::audio)
-            continue;   // the volumes are not part of a sound
+        if (kind < ambyc::kindChoice)
+            continue;
+        if (s == ambyc::guitar || s == ambyc::audio)
+        {
+            // The volumes are not part of a sound, but an edit of one made while the amplifier
+            // was away or busy (it differs from the last value the amplifier gave) goes with it.
+            if (std::abs (slotParameters[(size_t) s]->getValue() - valueCache[(size_t) s].normalised) <= 1.0e-6f)
+                continue;
+        }
         if (auto w = settingWrite (s))
             plan->settingWrites.emplace_back (s, std::move (*w));
     }

@@ -101,12 +101,16 @@ void AmpSync::presetAnswered (std::shared_ptr<ReadJob> const& job, Reply const& 
         {
             const int p = (int) std::min<uint32_t> (a->value, 4) + 1;
             job->preset = p;
-            const int old = ampPreset.exchange (p);
-            if (old != p && old != -1)
+            // -1: the sound the amplifier plays was sent as no stored preset, and the preset
+            // shown stays "none" until a preset is chosen here or on the amplifier.
+            if (const int old = ampPreset.load(); old != -1)
             {
-                // The amplifier now shows another preset than it did.
+                ampPreset = p;
+                if (old != p)
+                    job->presetFresh = true;   // the amplifier now shows another preset than it did
+                // The preset shown is the amplifier's, also after a choice it refused or one
+                // whose answer went astray (applied unless a newer choice was made meanwhile).
                 queueUpdate ({ Update::Value, ambyc::preset, (double) p, job->counts[0], job->generation, nullptr });
-                job->presetFresh = true;
             }
         }
 
