@@ -193,6 +193,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     const auto font = statusFont();
     for (auto state : { stateConnected, 1, stateInUseElsewhere })
         statusWidth = juce::jmax (statusWidth, textWidth (font, statusText (state)));
+    statusWidth = juce::jmax (statusWidth, textWidth (font, refusedText()));
 
     {
         juce::String name;
@@ -277,8 +278,8 @@ void AmbyControlPanel::paint (juce::Graphics& g)
     g.fillRoundedRectangle (juce::Rectangle<float> (20.0f, 54.0f, (float) (w - 40), 46.0f), 8.0f);
 
     const auto state = linkState();
-    const auto text = statusText (state);
-    const auto colour = statusColour (state);
+    const auto text = refusalShown ? refusedText() : statusText (state);
+    const auto colour = refusalShown ? statusColour (1) : statusColour (state);
     const auto font = statusFont();
     g.setFont (font);
     g.setColour (colour);
@@ -343,9 +344,20 @@ void AmbyControlPanel::updateState()
 
     // The status line shows the link state: the strip is redrawn when that changes (a repaint ten
     // times a second of an unchanged strip would cost an idle editor more than everything else).
-    if (state != paintedState && getHeight() > 54 && ! getLocalBounds().isEmpty())
+    // For three seconds after the amplifier refused a change, the status line says so; the
+    // engine has meanwhile read back what the amplifier kept.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (const int refused = sync.refusals.load(); refused != seenRefusals)
+    {
+        if (seenRefusals >= 0)   // not those from before the editor opened
+            refusalShownUntil = now + 3000.0;
+        seenRefusals = refused;
+    }
+    const bool refusal = connected && now < refusalShownUntil;
+    if ((state != paintedState || refusal != refusalShown) && getHeight() > 54 && ! getLocalBounds().isEmpty())
     {
         paintedState = state;
+        refusalShown = refusal;
         repaint (0, 54, juce::jmin (getWidth(), baseWidth()), juce::jmin (getHeight() - 54, 46));
     }
 }

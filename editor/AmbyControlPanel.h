@@ -94,6 +94,10 @@ public:
 
     /** The status text for a link state, and its colour. */
     static juce::String statusText (int linkState);
+    /** What the status line says for a while after the amplifier refused a change. */
+    static juce::String refusedText() { return "THR30II refused the change"; }
+    /** Whether the status line says that now. */
+    bool showsRefusal() const noexcept { return refusalShown; }
     static juce::Colour statusColour (int linkState);
 
     std::function<void()> onBaseWidthChanged;
@@ -128,6 +132,9 @@ public:
 
 private:
     int paintedState = -1;   // the link state the status line last showed
+    int seenRefusals = -1;            // the engine's refusal count the panel last looked at
+    double refusalShownUntil = 0.0;   // when the status line goes back to the link state
+    bool refusalShown = false;
     int baseWidth() const noexcept { return drawerShown() ? 1510 : 1100; }
     void baseWidthChanged();
     int linkState() const;

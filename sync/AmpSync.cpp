@@ -174,6 +174,18 @@ void AmpSync::restoreProject (juce::ValueTree const& tree, bool synced, juce::St
         currentPresetName = soundName;
     }
     state.replaceState (tree);
+    // The project's values are where the engine starts from: an edit made after this one (before
+    // the tick sends the project or reads the amplifier) is the user's, and is written.
+    for (int s = 0; s < numSlots; ++s)
+    {
+        auto* p = slotParameters[(size_t) s];
+        dirty[(size_t) s] = false;
+        if (p == nullptr)
+            continue;
+        const float v = p->getValue();
+        lastSeen[(size_t) s] = v;
+        valueCache[(size_t) s] = { v, p->convertFrom0to1 (v) };
+    }
     ampSynced = synced;
     knownPreset = (int) std::lround (plainOf (ambyc::preset));
     {
@@ -374,17 +386,6 @@ void AmpSync::service()
 
     if (projectRestored.exchange (false))
     {
-        for (int s = 0; s < numSlots; ++s)
-        {
-            auto* p = slotParameters[(size_t) s];
-            dirty[(size_t) s] = false;
-            if (p == nullptr)
-                continue;
-            const float v = p->getValue();
-            lastSeen[(size_t) s] = v;
-            valueCache[(size_t) s] = { v, p->convertFrom0to1 (v) };
-        }
-
         if (isConnected())
         {
             linkCameUp = false;

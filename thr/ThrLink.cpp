@@ -92,16 +92,7 @@ void ThrLink::run()
 
     while (! threadShouldExit())
     {
-        std::deque<Frame> frames;
-        {
-            const std::lock_guard<std::mutex> g (queueLock);
-            frames.swap (incoming);
-        }
-        for (auto const& f : frames)
-        {
-            listener.ampFrame (f);
-            --pending;
-        }
+        deliverIncoming (false);
 
         if (state.load() != State::Connected)
         {
@@ -155,6 +146,11 @@ void ThrLink::run()
         }
 
         const auto result = exchange (next->build, next->expect);
+
+        // What the amplifier sent on its own before the answer came is handed over before the
+        // reply, in the order it arrived: a knob report that precedes the acknowledgement of a
+        // write of the same setting is older than that write.
+        deliverIncoming (true);
 
         for (auto const& handler : next->superseded)
             reply (handler, Reply { Status::Superseded, {}, {} });
@@ -436,6 +432,30 @@ bool ThrLink::sendFrames (FrameList const& frames)
     return true;
 }
 
+void ThrLink::deliverIncoming (bool beforeAnswerOnly)
+{
+    std::deque<Frame> frames;
+    {
+        const std::lock_guard<std::mutex> g (queueLock);
+        if (beforeAnswerOnly)
+        {
+            const auto n = std::min (framesBeforeAnswer, incoming.size());
+            frames.assign (std::make_move_iterator (incoming.begin()), std::make_move_iterator (incoming.begin() + (std::ptrdiff_t) n));
+            incoming.erase (incoming.begin(), incoming.begin() + (std::ptrdiff_t) n);
+        }
+        else
+        {
+            frames.swap (incoming);
+        }
+        framesBeforeAnswer = 0;
+    }
+    for (auto const& f : frames)
+    {
+        listener.ampFrame (f);
+        --pending;
+    }
+}
+
 void ThrLink::handleIncoming (const uint8_t* data, size_t size)
 {
     remember ("<", data, size);
@@ -448,7 +468,7 @@ void ThrLink::handleIncoming (const uint8_t* data, size_t size)
 
         switch (outcome.taken)
         {
-            case AnswerMatcher::Taken::Answer:
+            case AnswerMatcher::Taken::Answer:   framesBeforeAnswer = incoming.size(); answerEvent.signal(); break;
             case AnswerMatcher::Taken::Progress: answerEvent.signal(); break;
             case AnswerMatcher::Taken::Ready:    readySeen = true; answerEvent.signal(); break;
             case AnswerMatcher::Taken::Other:    break;

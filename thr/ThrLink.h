@@ -118,6 +118,7 @@ private:
     Reply exchange (std::function<FrameList (int)> const& build, Expect expect);
     bool sendFrames (FrameList const& frames);
     void handleIncoming (const uint8_t* data, size_t size);
+    void deliverIncoming (bool beforeAnswerOnly);   // hands frames from the amplifier to the listener
     void lose();
     void failQueued();
     void reply (ReplyHandler const& handler, Reply const& r);
@@ -147,6 +148,7 @@ private:
     std::mutex queueLock;
     std::deque<Queued> queue;
     std::deque<Frame> incoming;
+    size_t framesBeforeAnswer = 0;   // of incoming, those that came before the awaited answer
 
     // The awaited answer, guarded by queueLock.
     std::unique_ptr<AnswerMatcher> matcher;
