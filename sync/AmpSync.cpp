@@ -558,7 +558,9 @@ void AmpSync::submitEdits()
         // queued before it carries the old count, and its answer (the value from before the
         // write) is dropped. Counted the other way round, a question queued in between would
         // carry the new count and its stale answer would be taken.
-        const ScopedCount counted { writeCount[i], typeWrite ? 2 : 1 };
+        // A setting that does not exist under the types the parameters select is not written,
+        // and does not count: the read that brings the amplifier's types also brings its value.
+        ScopedCount counted { writeCount[i], typeWrite ? 2 : 1 };
 
         if (kind == ambyc::kindAmpModel || kind == ambyc::kindUnitType)
         {
@@ -632,6 +634,10 @@ void AmpSync::submitEdits()
                         }
                     },
                     typeKey (s) | w->setting.param);
+        }
+        else
+        {
+            counted.by = 0;
         }
     }
 }

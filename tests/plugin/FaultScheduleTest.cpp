@@ -99,7 +99,10 @@ struct Schedule
             for (auto& f : fate)
                 f = { Fate::Replaced, 0.0f, step };
         }
-        fate[(size_t) slot] = refusing() ? Fate { Fate::Replaced, 0.0f, step } : Fate { Fate::Edited, plainValue, step };
+        // A setting that has no meaning under the types the parameters select (the effect's
+        // feedback under an effect type without one) cannot be sent: no edit the amp can hold.
+        const bool sendable = slot == s::preset || isTypeSlot (slot) || h.sync().settingWrite (slot).has_value();
+        fate[(size_t) slot] = refusing() || ! sendable ? Fate { Fate::Replaced, 0.0f, step } : Fate { Fate::Edited, plainValue, step };
     }
 
     void editorMove (int slot, float plainValue, bool gesture)
@@ -391,6 +394,8 @@ struct Schedule
             case 0:
                 note ("operation: store in " + std::to_string (index + 1));
                 sync.saveToAmp (index, name, track ("store", free, [this, index, name] { setPresetName (index, name); }));
+                if (free)
+                    fate[s::preset] = { Fate::Replaced, 0.0f, step };   // the amp is left on the slot stored
                 break;
             case 1:
                 note ("operation: preset file");
@@ -617,6 +622,15 @@ struct Schedule
         out << "steps:\n";
         for (auto const& l : log)
             out << "  " << l << "\n";
+        out << "the last requests on the wire (op, words):\n";
+        const auto sent = synctest::sentRequests (*h.amp);
+        for (size_t i = sent.size() > 40 ? sent.size() - 40 : 0; i < sent.size(); ++i)
+        {
+            out << "  @" << (int) sent[i].timeMs << " ms: " << std::hex << sent[i].op;
+            for (auto w : sent[i].words)
+                out << " " << w;
+            out << std::dec << "\n";
+        }
         return out.str();
     }
 
