@@ -138,7 +138,7 @@ void AmpSync::start()
 
 bool AmpSync::hasWork() const noexcept
 {
-    if (busy || projectRestored || linkCameUp || readNamesRequested || readRequested || updatesPending)
+    if (busy || projectRestored || linkCameUp || readNamesRequested || readRequested || updatesPending || readRetryPending)
         return true;
     for (auto const& d : dirty)
         if (d.load (std::memory_order_relaxed))
@@ -223,6 +223,13 @@ float AmpSync::plainOf (int slot) const
 void AmpSync::noteRefusal()
 {
     refusals.fetch_add (1);
+}
+
+void AmpSync::retryReadLater()
+{
+    readRetryMs = juce::jlimit (500, 8000, readRetryMs * 2);
+    readRetryAt = juce::Time::getMillisecondCounterHiRes() + readRetryMs;
+    readRetryPending = true;
 }
 
 void AmpSync::submit (Builder build, thr::ThrLink::ReplyHandler onReply, uint64_t key)
@@ -412,6 +419,12 @@ void AmpSync::service()
 
     submitEdits();
 
+    if (readRetryPending && isConnected() && juce::Time::getMillisecondCounterHiRes() >= readRetryAt)
+    {
+        readRetryPending = false;
+        requestReadAll (false);
+    }
+
     if (readNamesRequested || readRequested)
     {
         const bool names = readNamesRequested.exchange (false);
@@ -488,6 +501,17 @@ void AmpSync::drainUpdates()
 
             ampSynced = true;
 
+            // Slots whose question was refused or answered with no value kept their old value:
+            // they are asked again later, so that the editor does not go on showing a value the
+            // amplifier may not have.
+            if (u.job != nullptr && u.job->incomplete)
+                retryReadLater();
+            else
+            {
+                readRetryPending = false;
+                readRetryMs = 0;
+            }
+
             const int p = (int) std::lround (plainOf (ambyc::preset));
             if (p >= 1 && p != knownPreset)
             {
@@ -504,6 +528,7 @@ void AmpSync::drainUpdates()
             // The read the settling waits for will not complete: the settling ends with its failure.
             if (settleCallback && u.job != nullptr)
                 finishSettling (juce::Result::fail (u.job->failure));
+            retryReadLater();
         }
     }
 

@@ -125,6 +125,7 @@ public:
         std::atomic<int> pending { 0 };
         std::atomic<bool> failed { false };
         std::atomic<bool> started { false };
+        std::atomic<bool> incomplete { false };   // a question was refused or its answer undecodable
         bool presetFresh = false;
         int preset = 0;
         juce::String failure;   // a type question refused or answered wrongly: why the read failed
@@ -344,6 +345,11 @@ public:
     std::atomic<bool> readRequested { false };
     std::atomic<bool> restoring { false };
     std::atomic<bool> readInFlight { false };
+    /** A read left slots unread (a question refused, an answer undecodable) or failed: it is tried
+        again after a pause that grows from 0.5 to 8 seconds while it keeps happening. */
+    std::atomic<bool> readRetryPending { false };
+    double readRetryAt = 0.0;            // message thread
+    int readRetryMs = 0;                 // message thread
     std::atomic<int> queuedReadGeneration { -1 };   // the generation of the read readInFlight stands for
     std::atomic<bool> readNames { false };
     std::atomic<int> generation { 0 };
@@ -390,6 +396,7 @@ private:
     void computeModified();
     void queueUpdate (Update update);
     void noteRefusal();
+    void retryReadLater();
     void presetAnswered (std::shared_ptr<ReadJob> const& job, thr::ThrLink::Reply const& reply);
     void countAnswer (std::shared_ptr<ReadJob> const& job, thr::ThrLink::Status status);
     float plainOf (int slot) const;

@@ -148,13 +148,17 @@ void AmpSync::presetAnswered (std::shared_ptr<ReadJob> const& job, Reply const& 
         submit ([unit, param] (int c) { return thr::askParam (unit, param, c); },
                 [this, job, s = s] (Reply const& r)
                 {
+                    bool taken = false;
                     if (r.status == Status::Ok)
                         if (const auto v = thr::valueAnswer (r.frame); v && v->result == 0)
                             if (const auto number = ambyc::numberFromAmp (*v))
                             {
                                 job->values[(size_t) s] = *number;
                                 queueUpdate ({ Update::Value, s, *number, job->counts[(size_t) s], job->generation, nullptr });
+                                taken = true;
                             }
+                    if (! taken && (r.status == Status::Ok || r.status == Status::Refused))
+                        job->incomplete = true;   // the slot keeps its value for now
                     countAnswer (job, r.status);
                 },
                 0);
@@ -165,12 +169,16 @@ void AmpSync::presetAnswered (std::shared_ptr<ReadJob> const& job, Reply const& 
             submit ([n] (int c) { return thr::askPresetName (n, c); },
                     [this, job, n] (Reply const& r)
                     {
+                        bool taken = false;
                         if (r.status == Status::Ok)
                             if (const auto name = thr::presetName (r.bytes))
                             {
                                 const std::lock_guard<std::mutex> guard (lock);
                                 presetNames[(size_t) (n - 1)] = *name;
+                                taken = true;
                             }
+                        if (! taken && (r.status == Status::Ok || r.status == Status::Refused))
+                            job->incomplete = true;
                         countAnswer (job, r.status);
                     },
                     0);

@@ -208,3 +208,35 @@ TEST_F (AmpFaults, VolumeEditsMadeWhileTheAmpIsAwayOrBusyReachIt)
         h.reset();
     }
 }
+
+TEST_F (AmpFaults, ValuesTheAmpDidNotGiveAreAskedAgain)
+{
+    // The gain changes on the amp without a report while the amp refuses value questions or
+    // answers them with no number: the slots keep their old values for now, and the engine asks
+    // again until the amp gives them.
+    struct Case
+    {
+        const char* what;
+        SimulatedThr30::Fault fault;
+    };
+    const Case cases[] {
+        { "refused", { Action::Refuse, Req::AskParam, 0, 0 } },
+        { "no number", { Action::Garble, Req::AskParam, 0, 0, 0x7fc00000u } },
+    };
+
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& t = connected();
+        t.amp->modify ([] (thr::Thr30State& st) { st.current.values[{ ampUnit, 0x58 }] = thr::floatBits (0.12f); });
+        t.amp->addFault (c.fault);
+        t.sync().readRequested = true;
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return t.sync().readRetryPending.load(); }));
+        EXPECT_NE (t.plain (s::gain), 0.12f);
+
+        t.amp->clearFaults();
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return ! t.sync().readRetryPending.load() && t.settle(); }));
+        EXPECT_FLOAT_EQ (t.plain (s::gain), 0.12f);
+        h.reset();
+    }
+}

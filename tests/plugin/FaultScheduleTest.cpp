@@ -535,7 +535,10 @@ struct Schedule
         h.amp->releaseHeld();
 
         auto& sync = h.sync();
-        return testwait::pumpUntil ([&] { return sync.isConnected() && sync.ampSynced.load() && h.idle() && h.amp->held() == 0; });
+        return testwait::pumpUntil ([&]
+        {
+            return sync.isConnected() && sync.ampSynced.load() && h.idle() && h.amp->held() == 0 && ! sync.readRetryPending;
+        });
     }
 
     /** The differences between what the engine shows and what the amplifier holds, and the user
@@ -692,6 +695,21 @@ struct SeedGroup
     unsigned count;
 };
 
+void PrintTo (SeedGroup const& g, std::ostream* out) { *out << "seeds " << g.first << " to " << g.first + g.count - 1; }
+
+/** Seeds per group: a sanitizer build runs fewer of them, so that its stage grows by less than a
+    minute (the thread sanitizer's runs every test three times). */
+#if defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define AMBY_SCHEDULE_SEEDS 1u
+ #elif __has_feature(address_sanitizer)
+  #define AMBY_SCHEDULE_SEEDS 2u
+ #endif
+#endif
+#ifndef AMBY_SCHEDULE_SEEDS
+ #define AMBY_SCHEDULE_SEEDS 4u
+#endif
+
 struct FaultSchedule : ::testing::TestWithParam<SeedGroup>
 {
 };
@@ -719,8 +737,9 @@ TEST_P (FaultSchedule, ConvergesToTheAmpAndKeepsEveryEdit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Seeds, FaultSchedule,
-                          ::testing::Values (SeedGroup { 1, 4 }, SeedGroup { 101, 4 }, SeedGroup { 201, 4 }, SeedGroup { 301, 4 }),
-                          [] (auto const& info) { return "from" + std::to_string (info.param.first); });
+                          ::testing::Values (SeedGroup { 1, AMBY_SCHEDULE_SEEDS }, SeedGroup { 101, AMBY_SCHEDULE_SEEDS },
+                                             SeedGroup { 201, AMBY_SCHEDULE_SEEDS }, SeedGroup { 301, AMBY_SCHEDULE_SEEDS }),
+                          [] (::testing::TestParamInfo<SeedGroup> const& group) { return "from" + std::to_string (group.param.first); });
 
 /** A soak by hand: AMBY_SCHEDULE_COUNT schedules (or as many as AMBY_SCHEDULE_SECONDS allow)
     from seed AMBY_SCHEDULE_FIRST (default 1000). Nothing runs without a count or a time. */
