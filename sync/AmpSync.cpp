@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using ambyc::slots;
 
@@ -225,8 +226,9 @@ void AmpSync::noteRefusal()
     refusals.fetch_add (1);
 }
 
-void AmpSync::retryReadLater()
+void AmpSync::retryLater (bool sendSound)
 {
+    pushRetry = pushRetry || sendSound;
     readRetryMs = juce::jlimit (500, 8000, readRetryMs * 2);
     readRetryAt = juce::Time::getMillisecondCounterHiRes() + readRetryMs;
     readRetryPending = true;
@@ -422,7 +424,10 @@ void AmpSync::service()
     if (readRetryPending && isConnected() && juce::Time::getMillisecondCounterHiRes() >= readRetryAt)
     {
         readRetryPending = false;
-        requestReadAll (false);
+        if (std::exchange (pushRetry, false) && ampSynced)
+            push();
+        else
+            requestReadAll (false);
     }
 
     if (readNamesRequested || readRequested)
@@ -505,8 +510,8 @@ void AmpSync::drainUpdates()
             // they are asked again later, so that the editor does not go on showing a value the
             // amplifier may not have.
             if (u.job != nullptr && u.job->incomplete)
-                retryReadLater();
-            else
+                retryLater (false);
+            else if (! pushRetry)
             {
                 readRetryPending = false;
                 readRetryMs = 0;
@@ -528,7 +533,7 @@ void AmpSync::drainUpdates()
             // The read the settling waits for will not complete: the settling ends with its failure.
             if (settleCallback && u.job != nullptr)
                 finishSettling (juce::Result::fail (u.job->failure));
-            retryReadLater();
+            retryLater (false);
         }
     }
 

@@ -348,6 +348,7 @@ public:
     /** A read left slots unread (a question refused, an answer undecodable) or failed: it is tried
         again after a pause that grows from 0.5 to 8 seconds while it keeps happening. */
     std::atomic<bool> readRetryPending { false };
+    bool pushRetry = false;              // message thread: the retry sends the sound, not a read
     double readRetryAt = 0.0;            // message thread
     int readRetryMs = 0;                 // message thread
     std::atomic<int> queuedReadGeneration { -1 };   // the generation of the read readInFlight stands for
@@ -396,7 +397,7 @@ private:
     void computeModified();
     void queueUpdate (Update update);
     void noteRefusal();
-    void retryReadLater();
+    void retryLater (bool sendSound);
     void presetAnswered (std::shared_ptr<ReadJob> const& job, thr::ThrLink::Reply const& reply);
     void countAnswer (std::shared_ptr<ReadJob> const& job, thr::ThrLink::Status status);
     float plainOf (int slot) const;

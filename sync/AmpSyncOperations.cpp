@@ -241,14 +241,21 @@ void AmpSync::push()
         return juce::Result::ok();
     };
 
-    auto afterWork = [this, plan] (juce::Result const&)
+    auto afterWork = [this, plan] (juce::Result const& result)
     {
         for (const int s : plan->written)
         {
             echoPending[(size_t) s] = true;
             ++writeCount[(size_t) s];
         }
-        requestReadAll (true);
+        // A push that failed with the link up (an answer refused or damaged half-way) has left
+        // the amplifier with part of the sound, perhaps the stored preset it selected: the
+        // parameters still hold the sound that belongs there, and it is sent again after a pause,
+        // rather than a read taking the half-written one into the parameters.
+        if (result.failed() && isConnected())
+            retryLater (true);
+        else
+            requestReadAll (true);
     };
 
     if (! startOperation (std::move (work), std::move (afterWork), nullptr, {}))

@@ -91,7 +91,12 @@ struct Schedule
         return (float) uniform ((int) range.start, (int) range.end);
     }
 
-    void record (int slot, float plainValue)
+    /** Whether an edit of the slot can reach the amp now: a setting that has no meaning under
+        the types the parameters select (the effect's feedback under an effect type without one)
+        cannot be sent, and is no edit the amp can hold. */
+    bool sendable (int slot) { return slot == s::preset || isTypeSlot (slot) || h.sync().settingWrite (slot).has_value(); }
+
+    void record (int slot, float plainValue, std::optional<bool> couldSend = std::nullopt)
     {
         if (slot == s::preset || isTypeSlot (slot))
         {
@@ -99,10 +104,8 @@ struct Schedule
             for (auto& f : fate)
                 f = { Fate::Replaced, 0.0f, step };
         }
-        // A setting that has no meaning under the types the parameters select (the effect's
-        // feedback under an effect type without one) cannot be sent: no edit the amp can hold.
-        const bool sendable = slot == s::preset || isTypeSlot (slot) || h.sync().settingWrite (slot).has_value();
-        fate[(size_t) slot] = refusing() || ! sendable ? Fate { Fate::Replaced, 0.0f, step } : Fate { Fate::Edited, plainValue, step };
+        const bool canSend = couldSend.value_or (sendable (slot));
+        fate[(size_t) slot] = refusing() || ! canSend ? Fate { Fate::Replaced, 0.0f, step } : Fate { Fate::Edited, plainValue, step };
     }
 
     void editorMove (int slot, float plainValue, bool gesture)
@@ -146,15 +149,17 @@ struct Schedule
             const int moves = uniform (2, 8);
             note ("editor: drag " + std::string (ambyc::slots[(size_t) slot].id) + " x" + std::to_string (moves));
             h.param (slot).beginChangeGesture();
+            bool couldSend = false;
             for (int m = 0; m < moves; ++m)
             {
                 auto& p = h.param (slot);
                 p.setValueNotifyingHost (p.convertTo0to1 (randomValueFor (slot)));
+                couldSend = sendable (slot);   // as the last move found the types
                 if (chance (0.3))
                     testwait::pump (10);
             }
             h.param (slot).endChangeGesture();
-            record (slot, h.plain (slot));
+            record (slot, h.plain (slot), couldSend);
         }
         else if (kind <= 4)
         {
@@ -616,6 +621,8 @@ struct Schedule
         return wrong;
     }
 
+    static int tailLength() { const auto* v = std::getenv ("AMBY_SCHEDULE_WIRE"); return v != nullptr ? std::atoi (v) : 40; }
+
     std::string report (std::vector<std::string> const& wrong) const
     {
         std::ostringstream out;
@@ -625,9 +632,9 @@ struct Schedule
         out << "steps:\n";
         for (auto const& l : log)
             out << "  " << l << "\n";
-        out << "the last requests on the wire (op, words):\n";
+        out << "the last requests on the wire (op, words; AMBY_SCHEDULE_WIRE=<n> shows more):\n";
         const auto sent = synctest::sentRequests (*h.amp);
-        for (size_t i = sent.size() > 40 ? sent.size() - 40 : 0; i < sent.size(); ++i)
+        for (size_t i = sent.size() > (size_t) tailLength() ? sent.size() - (size_t) tailLength() : 0; i < sent.size(); ++i)
         {
             out << "  @" << (int) sent[i].timeMs << " ms: " << std::hex << sent[i].op;
             for (auto w : sent[i].words)
