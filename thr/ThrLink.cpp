@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -300,6 +301,7 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
     // request was not dropped: a "ready" report then starts no grace, and its first part ends
     // a grace under way.
     const bool forever = answerTimeoutMs < 0;
+    const auto limitAt = std::numeric_limits<double>::max();
     auto deadline = sentAt + answerTimeoutMs;
     size_t progress = 0;
 
@@ -323,7 +325,16 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             {
                 auto result = matcher->takeReply();
                 resetAwaited();
+
+                // A request sent twice may be answered twice: the first answer only late, or each
+                // copy. The other answer is awaited at once, so that it cannot be taken for a
+                // later question's.
+                if (resent)
+                    awaitAnswer (kind);
                 l.unlock();
+
+                if (resent)
+                    dropSecondAnswer (sentAt, limitAt, frames);
 
                 const auto t = (juce::int64) (nowMs() - sentAt);
                 if (result.status == Status::Refused)
@@ -416,6 +427,36 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
         note ("last frames (> sent, < received):\n" + lines.joinIntoString ("\n"));
         return Reply { Status::NoAnswer, {}, {} };
     }
+}
+
+void ThrLink::dropSecondAnswer (double resentAt, double limitAt, FrameList const& frames)
+{
+    // Whatever answers the request is in by one answer time after the last send; an answer later
+    // than that counts as none at all, as it does for the request itself.
+    auto end = std::min (resentAt + (answerTimeoutMs < 0 ? secondAnswerWaitMs : answerTimeoutMs), limitAt);
+    size_t progress = 0;
+
+    while (! threadShouldExit() && nowMs() < end)
+    {
+        answerEvent.wait (msUntil (end, (int) (end - nowMs()) + 1));
+
+        const std::lock_guard<std::mutex> g (queueLock);
+        if (matcher->isAnswered())
+        {
+            matcher->takeReply();
+            note ("second answer to a resent request dropped, "
+                  + juce::String ((juce::int64) (nowMs() - resentAt)) + " ms after the resend: " + describe (frames));
+            break;
+        }
+        if (matcher->collectedBytes() > progress)
+        {
+            progress = matcher->collectedBytes();
+            end = std::min (std::max (end, nowMs() + answerTimeoutMs), limitAt);
+        }
+    }
+
+    const std::lock_guard<std::mutex> g (queueLock);
+    resetAwaited();
 }
 
 bool ThrLink::sendFrames (FrameList const& frames)

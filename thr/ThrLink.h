@@ -111,11 +111,14 @@ public:
     std::atomic<uint32_t> firmware { 0 };
 
     static constexpr size_t historyLength = 60;
+    /** How long a resent request's second answer is awaited when answers are awaited forever. */
+    static constexpr int secondAnswerWaitMs = 500;
 
 private:
     void run() override;
     bool tryConnect();
     Reply exchange (std::function<FrameList (int)> const& build, Expect expect);
+    void dropSecondAnswer (double resentAt, double limitAt, FrameList const& frames);
     bool sendFrames (FrameList const& frames);
     void handleIncoming (const uint8_t* data, size_t size);
     void lose();
