@@ -297,19 +297,21 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
     std::optional<double> graceEnd;
 
     // The answer must come within answerTimeoutMs of the send; only progress of a Data answer
-    // starts the wait again. Later "ready" reports do not. Once a Data answer has begun, the
-    // request was not dropped: a "ready" report then starts no grace, and its first part ends
-    // a grace under way.
+    // starts the wait again, and never past exchangeLimitMs from the first send (an amplifier
+    // that keeps sending parts holds the link no longer). Later "ready" reports do not. Once a
+    // Data answer has begun, the request was not dropped: a "ready" report then starts no grace,
+    // and its first part ends a grace under way.
     const bool forever = answerTimeoutMs < 0;
-    const auto limitAt = std::numeric_limits<double>::max();
+    const auto limitAt = exchangeLimitMs < 0 ? std::numeric_limits<double>::max() : sentAt + exchangeLimitMs;
     auto deadline = sentAt + answerTimeoutMs;
     size_t progress = 0;
 
     for (;;)
     {
-        const auto waitMs = graceEnd ? msUntil (*graceEnd, readyGraceMs)
-                          : forever  ? -1
-                                     : (nowMs() < deadline ? msUntil (deadline, answerTimeoutMs) : 0);
+        const bool unbounded = forever && progress == 0;   // once a Data answer has begun, the limit holds
+        const auto waitMs = graceEnd  ? msUntil (*graceEnd, readyGraceMs)
+                          : unbounded ? -1
+                                      : (nowMs() < deadline ? msUntil (deadline, std::max (answerTimeoutMs, 100)) : 0);
         const bool signalled = waitMs != 0 && answerEvent.wait (waitMs);
 
         {
@@ -317,7 +319,7 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             if (matcher->collectedBytes() > progress)
             {
                 progress = matcher->collectedBytes();
-                deadline = nowMs() + answerTimeoutMs;
+                deadline = forever ? limitAt : std::min (nowMs() + answerTimeoutMs, limitAt);
                 graceEnd.reset();
             }
 
@@ -389,7 +391,7 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             continue;
         }
 
-        if (signalled || forever || nowMs() < deadline)
+        if (signalled || (forever && progress == 0) || nowMs() < deadline)
             continue;   // progress of a Data answer, or a "ready" report after the resend
 
         std::optional<Reply> cutShort;

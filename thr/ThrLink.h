@@ -101,6 +101,8 @@ public:
     // Settings: change them only before startThread().
     int answerTimeoutMs = 500;        // negative = wait forever
     int readyGraceMs = 100;
+    int exchangeLimitMs = 5000;       // the longest one request may take, however its answer
+                                      // keeps coming in parts (negative = no limit)
     int retryIntervalMs = 3000;
     int presenceIntervalMs = 1000;
     juce::String lockName { "DORN_AmbyControl" };

@@ -708,6 +708,59 @@ TEST_F (LinkTest, ReadyReportsAroundASlowDumpDoNotRestartIt)
     EXPECT_FALSE (s.log().contains ("request dropped by the amp"));
 }
 
+// An amplifier that keeps sending dump parts holds the link no longer than one exchange may last:
+// the dump fails as damaged, the connection stays, and the next question is answered while the
+// parts still come.
+TEST_F (LinkTest, AnEndlessDumpDoesNotHoldTheLink)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t announced;
+        int gapMs;
+        int limitMs;
+        const char* logged;
+    };
+    const Case cases[] {
+        { "a length longer than any answer announced", 0x7ffffff0u, 5, 5000, "damaged answer (part 0 out of turn)" },
+        { "parts that keep coming past the exchange's limit", 30000u, 20, 300, "damaged answer (stopped after part " },
+    };
+
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        UniqueLockName name ("endless");
+        SimLink s (name.name, false);
+        s.link->exchangeLimitMs = c.limitMs;
+        s.link->startThread();
+        ASSERT_TRUE (s.waitState (State::Connected));
+        const auto whole = s.amp->state().dump();
+
+        s.amp->addFault ({ FaultAction::EndlessDump, Req::Dump, 1, c.gapMs, c.announced });
+        const auto dump = s.call ([] (int n) { return thr::dumpRequest (n); }, Expect::Data);
+        EXPECT_EQ (dump.status, Status::Ok);
+        EXPECT_TRUE (dump.bytes.empty());
+        EXPECT_TRUE (s.log().contains (c.logged)) << s.log();
+        if (c.announced > 32768)
+        {
+            EXPECT_EQ (thr::wordAt (dump.frame.payload, 1), c.announced);   // ended at its first part
+        }
+
+        const auto gain = s.call (askGain);
+        const auto v = thr::valueAnswer (gain.frame);
+        EXPECT_TRUE (gain.status == Status::Ok && v && v->value == *s.amp->state().rawValue (0x10C, 0x58));
+        EXPECT_TRUE (s.amp->sending());   // the parts still come
+
+        s.amp->clearFaults();
+        ASSERT_TRUE (waitFor ([&] { return ! s.amp->sending(); }));
+        const auto again = s.call ([] (int n) { return thr::dumpRequest (n); }, Expect::Data);
+        EXPECT_EQ (again.status, Status::Ok);
+        EXPECT_EQ (again.bytes, whole);
+        EXPECT_EQ (s.countReceived (Req::Activate), 1);
+        EXPECT_FALSE (s.log().contains ("lost: "));
+    }
+}
+
 TEST_F (LinkTest, ReplugWithAPortThatCannotTellItsDeviceIsGone)
 {
     // Off macOS a send to a port whose device has gone still reports success, so a failed send
