@@ -1,7 +1,8 @@
 // Random sequences of incoming messages against the link's answer matching and the reassembly of
 // split answers: raw bytes, parts of split answers in any order, short answers, refusals, reports.
-// Whatever arrives, an answer is complete only from its parts 0, 1, 2, ... in order, nothing
-// answers twice, and nothing that was taken as part of an answer is also passed on.
+// Whatever arrives, an answer is complete only from its parts 0, 1, 2, ... in order and never
+// longer than the longest an answer may announce, nothing answers twice, and nothing that was
+// taken as part of an answer is also passed on.
 //
 // Input: byte 0 sets the smallest length that starts a split answer; then one step after another,
 // each a command byte and its arguments (missing bytes read as 0).
@@ -149,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             taken.insert (taken.end(), frame->payload.begin(), frame->payload.end());
             check (reply.bytes == taken);
             const auto announced = thr::wordAt (reply.bytes, 1);
-            check (announced && *announced >= matcher.minDataBytes && reply.bytes.size() >= (size_t) *announced + 8);
+            check (announced && *announced >= matcher.minDataBytes && *announced <= matcher.maxDataBytes
+                   && reply.bytes.size() >= (size_t) *announced + 8);
         }
         else if (reply.status == Status::Ok)
         {

@@ -180,7 +180,10 @@ void SimulatedThr30::complete (Request request, Bytes const& head, Bytes const& 
             case FaultAction::RepeatPart:
             case FaultAction::SwapParts:
             case FaultAction::Duplicate:
-            case FaultAction::ReadyAround: break;
+            case FaultAction::ReadyAround:
+            case FaultAction::ReadyThenLate:
+            case FaultAction::ExtraParts:
+            case FaultAction::EndlessDump: break;
         }
     }
 
@@ -198,20 +201,24 @@ void SimulatedThr30::complete (Request request, Bytes const& head, Bytes const& 
             heldBack.emplace_back (std::move (*answer), std::nullopt);
             return;
         }
-        if (hit && hit->action == FaultAction::Duplicate)
-            heldBack.emplace_back (*answer, std::nullopt);
-        const bool delayed = hit && hit->action != FaultAction::ReadyAround;
+        const bool delayed = hit && (hit->action == FaultAction::Delay || hit->action == FaultAction::ReadyThenLate);
+        if (hit && hit->action == FaultAction::ReadyThenLate)
+            schedule ({ Form::Frame, Thr30State::readyReport() }, latencyMs);
         schedule (*answer, latencyMs + (delayed ? hit->delayMs : 0), hit);
+        if (hit && hit->action == FaultAction::Duplicate)
+        {
+            if (hit->delayMs > 0)
+                schedule (*answer, latencyMs + hit->delayMs);
+            else
+                heldBack.emplace_back (*answer, std::nullopt);
+        }
     }
 }
 
 void SimulatedThr30::schedule (Thr30State::Message const& message, int delayMs, std::optional<Fault> const& partFault)
 {
     const auto due = Clock::now() + std::chrono::milliseconds (delayMs);
-    auto enqueueAt = [&] (Clock::time_point when, Bytes bytes) {
-        auto at = std::find_if (outbox.begin(), outbox.end(), [&] (Outgoing const& o) { return o.due > when; });
-        outbox.insert (at, Outgoing { when, std::move (bytes) });
-    };
+    auto enqueueAt = [&] (Clock::time_point when, Bytes bytes) { enqueue ({ when, std::move (bytes) }); };
     auto enqueue = [&] (Bytes bytes) { enqueueAt (due, std::move (bytes)); };
 
     const bool readyAround = partFault && partFault->action == FaultAction::ReadyAround;
@@ -236,13 +243,40 @@ void SimulatedThr30::schedule (Thr30State::Message const& message, int delayMs, 
 
         case Form::Data:
         {
+            const auto action = partFault ? partFault->action : FaultAction::Silence;
+            auto bytes = message.bytes;
+            if (action == FaultAction::EndlessDump && partFault->word != 0 && bytes.size() >= 8)
+            {
+                const auto announced = partFault->word;
+                for (size_t i = 0; i < 4; ++i)
+                    bytes[4 + i] = (uint8_t) (announced >> (8 * i));
+            }
+
             FrameList frames;
             int part = 0;
-            for (size_t at = 0; at < message.bytes.size(); at += Thr30State::dumpChunkBytes, ++part)
+            for (size_t at = 0; at < bytes.size(); at += Thr30State::dumpChunkBytes, ++part)
             {
-                const auto end = std::min (message.bytes.size(), at + Thr30State::dumpChunkBytes);
-                frames.push_back (sysex (1, outCounter, Bytes (message.bytes.begin() + (std::ptrdiff_t) at,
-                                                               message.bytes.begin() + (std::ptrdiff_t) end), part));
+                const auto end = std::min (bytes.size(), at + Thr30State::dumpChunkBytes);
+                frames.push_back (sysex (1, outCounter, Bytes (bytes.begin() + (std::ptrdiff_t) at,
+                                                               bytes.begin() + (std::ptrdiff_t) end), part));
+            }
+
+            // Parts the announced length does not hold.
+            if (action == FaultAction::ExtraParts)
+                for (int i = 0; i < std::max (1, partFault->part); ++i, ++part)
+                    frames.push_back (sysex (1, outCounter, Bytes (Thr30State::dumpChunkBytes, 0), part % 128));
+
+            if (action == FaultAction::EndlessDump)
+            {
+                stopEndless();
+                const int gapMs = std::max (1, partFault->delayMs);
+                endless = EndlessDump { ++endlessRuns, outCounter, part, gapMs };
+                const auto gap = std::chrono::milliseconds (gapMs);
+                for (size_t i = 0; i < frames.size(); ++i)
+                    enqueueAt (due + gap * (int) i, std::move (frames[i]));
+                this->enqueue ({ due + gap * (int) frames.size(), {}, endless->run });
+                outCounter = (outCounter + 1) % 128;
+                break;
             }
             outCounter = (outCounter + 1) % 128;
 
@@ -263,7 +297,10 @@ void SimulatedThr30::schedule (Thr30State::Message const& message, int delayMs, 
                     case FaultAction::Garble:
                     case FaultAction::Short:
                     case FaultAction::Duplicate:
-                    case FaultAction::ReadyAround: break;
+                    case FaultAction::ReadyAround:
+                    case FaultAction::ReadyThenLate:
+                    case FaultAction::ExtraParts:
+                    case FaultAction::EndlessDump: break;
                 }
             }
 
@@ -289,6 +326,30 @@ void SimulatedThr30::report (Bytes const& payload)
     schedule ({ Thr30State::Message::Form::Frame, payload }, 0);
 }
 
+void SimulatedThr30::enqueue (Outgoing outgoing)
+{
+    auto at = std::find_if (outbox.begin(), outbox.end(), [&] (Outgoing const& o) { return o.due > outgoing.due; });
+    outbox.insert (at, std::move (outgoing));
+}
+
+void SimulatedThr30::stopEndless()
+{
+    endless.reset();   // its pending tick finds no run and sends nothing
+}
+
+Bytes SimulatedThr30::nextEndlessPart (int run)
+{
+    if (! endless || endless->run != run)
+        return {};
+
+    auto& e = *endless;
+    auto frame = sysex (1, e.counter, Bytes (Thr30State::dumpChunkBytes, 0), e.nextPart % 128);
+    e.nextPart = (e.nextPart + 1) % 128;
+    enqueue ({ Clock::now() + std::chrono::milliseconds (e.gapMs), {}, run });
+    wake.notify_all();
+    return frame;
+}
+
 void SimulatedThr30::deliverLoop()
 {
     std::unique_lock<std::mutex> l (lock);
@@ -306,7 +367,14 @@ void SimulatedThr30::deliverLoop()
         }
 
         auto message = std::move (outbox.front().bytes);
+        const auto endlessRun = outbox.front().endlessRun;
         outbox.pop_front();
+        if (endlessRun != 0)
+        {
+            message = nextEndlessPart (endlessRun);
+            if (message.empty())
+                continue;
+        }
         delivering = true;
         l.unlock();
 
@@ -383,6 +451,7 @@ void SimulatedThr30::unplug()
     pendingUpload.reset();
     outbox.clear();
     heldBack.clear();
+    stopEndless();
     amp.unplugged();
 }
 
@@ -403,6 +472,7 @@ void SimulatedThr30::clearFaults()
 {
     const std::lock_guard<std::mutex> g (lock);
     rules.clear();
+    stopEndless();
 }
 
 int SimulatedThr30::releaseHeld()

@@ -75,10 +75,21 @@ public:
         RepeatPart,// ... the frame with the given part is sent twice in a row
         SwapParts, // ... the frames with the given part and the next one are sent in swapped order
         Duplicate, // the request is carried out and answered; a second copy of its answer waits
-                   // until releaseHeld() (the late answer to a request the host sent twice)
+                   // until releaseHeld(), or with delayMs comes by itself delayMs after the first
+                   // (the late answer to a request the host sent twice)
         ReadyAround,// the request is carried out; a "ready" report comes before its answer, and
                    // for an answer split over frames another after the first part, the parts
                    // delayMs apart
+        ReadyThenLate,// the request is carried out; a "ready" report comes in place of its answer
+                   // and the answer itself delayMs later (after the host, given no answer within
+                   // its grace, has sent the request again: an answer to each copy then arrives)
+        ExtraParts,// the request is carried out; its answer split over frames (a settings dump)
+                   // is followed by more parts than its announced length holds: part of them
+                   // (at least one), filled with zeros, numbered on after the last
+        EndlessDump,// the request is carried out; its answer split over frames announces word
+                   // bytes (0: its own length) and its parts keep coming delayMs apart (at least
+                   // 1 ms), numbered on past the last (after 127 comes 0), until clearFaults() or
+                   // unplug()
     };
 
     struct Fault
@@ -86,9 +97,12 @@ public:
         FaultAction action = FaultAction::Silence;
         std::optional<Request> request;   // the kind of request it hits; none = every kind
         int nth = 0;                      // hits only the n-th such request from now on; 0 = all
-        int delayMs = 0;                  // for Delay; for ReadyAround the time between parts
-        uint32_t word = 0;                // for Garble: say, a float that is not a number
-        int part = 0;                     // for DropPart, RepeatPart and SwapParts
+        int delayMs = 0;                  // for Delay, ReadyThenLate and Duplicate; for
+                                          // ReadyAround and EndlessDump the time between parts
+        uint32_t word = 0;                // for Garble: say, a float that is not a number; for
+                                          // EndlessDump the announced length
+        int part = 0;                     // for DropPart, RepeatPart and SwapParts; for
+                                          // ExtraParts how many more
     };
 
     void addFault (Fault fault);
@@ -136,6 +150,15 @@ private:
     {
         Clock::time_point due;
         Bytes bytes;
+        int endlessRun = 0;   // not 0: no message, the time for the next part of that endless dump
+    };
+
+    struct EndlessDump
+    {
+        int run;              // which one; a tick of another run is stale
+        int counter;
+        int nextPart;
+        int gapMs;
     };
 
     struct PendingTwoFrames
@@ -166,6 +189,9 @@ private:
     void schedule (Thr30State::Message const& message, int delayMs,
                    std::optional<Fault> const& partFault = std::nullopt);    // lock held; delay from now
     void report (Bytes const& payload);                                      // lock held
+    void enqueue (Outgoing outgoing);                                        // lock held
+    void stopEndless();                                                      // lock held
+    Bytes nextEndlessPart (int run);   // lock held; empty when that run has stopped
     double nowMs() const;
     void deliverLoop();
 
@@ -183,6 +209,8 @@ private:
     std::vector<Rule> rules;
     std::deque<Outgoing> outbox;      // in order of due time
     std::vector<std::pair<Thr30State::Message, std::optional<Fault>>> heldBack;
+    std::optional<EndlessDump> endless;
+    int endlessRuns = 0;
     bool delivering = false;          // a message taken from the outbox is being handed over
     std::vector<WireEntry> wire;
     std::vector<Received> requests;

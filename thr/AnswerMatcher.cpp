@@ -75,6 +75,13 @@ AnswerMatcher::Outcome AnswerMatcher::take (const uint8_t* data, size_t size)
             const auto announced = wordAt (frame->payload, 1);
             fits = frame->part == 0 && frame->payload.size() > 4 && wordAt (frame->payload, 0) == 1u
                 && announced && *announced >= minDataBytes;
+
+            // More than any answer holds: damaged at once, not collected for as long as it lasts.
+            if (fits && *announced > maxDataBytes)
+            {
+                finish (Status::Ok, *frame, {});
+                return { Taken::Answer, std::nullopt };
+            }
             if (fits)
             {
                 total = (size_t) *announced + 8;

@@ -5,12 +5,13 @@
 // resending and time-outs itself.
 //
 // A split answer must arrive as parts 0, 1, 2, ... in order. A part that is missing, repeated or
-// out of order, a later part before the first, or a short answer after the first part, ends the
-// answer at once as damaged (and one that stops coming, when the link gives up waiting): the
-// reply says Ok (the amplifier did answer) with the offending frame and no bytes, so the request
-// fails as an unexpected answer while the connection stays. A short answer before the first part
-// may be the late answer to an earlier request that was sent twice: it ends nothing, and only if
-// no part follows in time does the answer end as damaged.
+// out of order, a later part before the first, a first part that announces more than any answer
+// holds, or a short answer after the first part, ends the answer at once as damaged (and one that
+// stops coming, when the link gives up waiting): the reply says Ok (the amplifier did answer)
+// with the offending frame and no bytes, so the request fails as an unexpected answer while the
+// connection stays. A short answer before the first part may be the late answer to an earlier
+// request that was sent twice: it ends nothing, and only if no part follows in time does the
+// answer end as damaged.
 
 #include "thr/ThrLink.h"
 
@@ -70,6 +71,8 @@ public:
 
     /** The smallest announced length that starts a split answer. */
     size_t minDataBytes = 256;
+    /** The largest announced length a split answer may have; a longer one is damaged at once. */
+    size_t maxDataBytes = 32768;
 
 private:
     void finish (Status status, Frame const& frame, Bytes bytes);

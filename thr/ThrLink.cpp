@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -292,18 +293,21 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
     std::optional<double> graceEnd;
 
     // The answer must come within answerTimeoutMs of the send; only progress of a Data answer
-    // starts the wait again. Later "ready" reports do not. Once a Data answer has begun, the
-    // request was not dropped: a "ready" report then starts no grace, and its first part ends
-    // a grace under way.
+    // starts the wait again, and never past exchangeLimitMs from the first send (an amplifier
+    // that keeps sending parts holds the link no longer). Later "ready" reports do not. Once a
+    // Data answer has begun, the request was not dropped: a "ready" report then starts no grace,
+    // and its first part ends a grace under way.
     const bool forever = answerTimeoutMs < 0;
+    const auto limitAt = exchangeLimitMs < 0 ? std::numeric_limits<double>::max() : sentAt + exchangeLimitMs;
     auto deadline = sentAt + answerTimeoutMs;
     size_t progress = 0;
 
     for (;;)
     {
-        const auto waitMs = graceEnd ? msUntil (*graceEnd, readyGraceMs)
-                          : forever  ? -1
-                                     : (nowMs() < deadline ? msUntil (deadline, answerTimeoutMs) : 0);
+        const bool unbounded = forever && progress == 0;   // once a Data answer has begun, the limit holds
+        const auto waitMs = graceEnd  ? msUntil (*graceEnd, readyGraceMs)
+                          : unbounded ? -1
+                                      : (nowMs() < deadline ? msUntil (deadline, std::max (answerTimeoutMs, 100)) : 0);
         const bool signalled = waitMs != 0 && answerEvent.wait (waitMs);
 
         {
@@ -311,7 +315,7 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             if (matcher->collectedBytes() > progress)
             {
                 progress = matcher->collectedBytes();
-                deadline = nowMs() + answerTimeoutMs;
+                deadline = forever ? limitAt : std::min (nowMs() + answerTimeoutMs, limitAt);
                 graceEnd.reset();
             }
 
@@ -319,7 +323,16 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             {
                 auto result = matcher->takeReply();
                 resetAwaited();
+
+                // A request sent twice may be answered twice: the first answer only late, or each
+                // copy. The other answer is awaited at once, so that it cannot be taken for a
+                // later question's.
+                if (resent)
+                    awaitAnswer (kind);
                 l.unlock();
+
+                if (resent)
+                    dropSecondAnswer (sentAt, limitAt, frames);
 
                 const auto t = (juce::int64) (nowMs() - sentAt);
                 if (result.status == Status::Refused)
@@ -374,7 +387,7 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
             continue;
         }
 
-        if (signalled || forever || nowMs() < deadline)
+        if (signalled || (forever && progress == 0) || nowMs() < deadline)
             continue;   // progress of a Data answer, or a "ready" report after the resend
 
         std::optional<Reply> cutShort;
@@ -412,6 +425,36 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
         note ("last frames (> sent, < received):\n" + lines.joinIntoString ("\n"));
         return Reply { Status::NoAnswer, {}, {} };
     }
+}
+
+void ThrLink::dropSecondAnswer (double resentAt, double limitAt, FrameList const& frames)
+{
+    // Whatever answers the request is in by one answer time after the last send; an answer later
+    // than that counts as none at all, as it does for the request itself.
+    auto end = std::min (resentAt + (answerTimeoutMs < 0 ? secondAnswerWaitMs : answerTimeoutMs), limitAt);
+    size_t progress = 0;
+
+    while (! threadShouldExit() && nowMs() < end)
+    {
+        answerEvent.wait (msUntil (end, (int) (end - nowMs()) + 1));
+
+        const std::lock_guard<std::mutex> g (queueLock);
+        if (matcher->isAnswered())
+        {
+            matcher->takeReply();
+            note ("second answer to a resent request dropped, "
+                  + juce::String ((juce::int64) (nowMs() - resentAt)) + " ms after the resend: " + describe (frames));
+            break;
+        }
+        if (matcher->collectedBytes() > progress)
+        {
+            progress = matcher->collectedBytes();
+            end = std::min (std::max (end, nowMs() + answerTimeoutMs), limitAt);
+        }
+    }
+
+    const std::lock_guard<std::mutex> g (queueLock);
+    resetAwaited();
 }
 
 bool ThrLink::sendFrames (FrameList const& frames)

@@ -101,6 +101,8 @@ public:
     // Settings: change them only before startThread().
     int answerTimeoutMs = 500;        // negative = wait forever
     int readyGraceMs = 100;
+    int exchangeLimitMs = 5000;       // the longest one request may take, however its answer
+                                      // keeps coming in parts (negative = no limit)
     int retryIntervalMs = 3000;
     int presenceIntervalMs = 1000;
     juce::String lockName { "DORN_AmbyControl" };
@@ -111,11 +113,14 @@ public:
     std::atomic<uint32_t> firmware { 0 };
 
     static constexpr size_t historyLength = 60;
+    /** How long a resent request's second answer is awaited when answers are awaited forever. */
+    static constexpr int secondAnswerWaitMs = 500;
 
 private:
     void run() override;
     bool tryConnect();
     Reply exchange (std::function<FrameList (int)> const& build, Expect expect);
+    void dropSecondAnswer (double resentAt, double limitAt, FrameList const& frames);
     bool sendFrames (FrameList const& frames);
     void handleIncoming (const uint8_t* data, size_t size);
     void deliverIncoming (bool beforeAnswerOnly);   // hands frames from the amplifier to the listener

@@ -179,6 +179,84 @@ TEST_F (LinkTest, ReadyReportLeadsToExactlyOneResend)
     }
 }
 
+// A question answered twice, because the link sent it again after a "ready" report and the first
+// answer was only late, leaves nothing to be taken for a later question: in a chain of reads, as
+// the sync engine's full read makes them, every value is its own.
+TEST_F (LinkTest, ASecondAnswerToAResentQuestionIsNeverTakenForALaterOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Fault> faults;
+        bool dumpFirst;      // the chain starts with a dump, which the faults hit
+        bool secondAnswer;   // the amplifier answers the question twice
+    };
+    const Case cases[] {
+        { "ready, the answer 150 ms late", { { FaultAction::ReadyThenLate, Req::AskParam, 1, 150 } }, false, true },
+        { "ready, the resent question answered twice", { { FaultAction::Ready, Req::AskParam, 1 },
+                                                         { FaultAction::Duplicate, Req::AskParam, 2, 40 } }, false, true },
+        { "ready, the first question dropped", { { FaultAction::Ready, Req::AskParam, 1 } }, false, false },
+        { "a dump: ready, the dump 150 ms late", { { FaultAction::ReadyThenLate, Req::Dump, 1, 150 } }, true, true },
+    };
+
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        UniqueLockName name ("shift");
+        SimLink s (name.name, false);
+        s.link->readyGraceMs = 100;
+        s.amp->setLatency (5);
+
+        // Sixteen settings, each with a value of its own.
+        std::vector<std::pair<uint32_t, uint32_t>> asked;
+        s.amp->modify ([&] (Thr30State& st) {
+            for (auto const& [unit, param] : st.settings())
+                if (asked.size() < 16 && st.tagOf (unit, param) == (uint32_t) thr::tagFloat)
+                    if (st.turn (unit, param, 0.05f * (float) (asked.size() + 1)))
+                        asked.push_back ({ unit, param });
+        });
+        ASSERT_EQ (asked.size(), 16u);
+
+        s.link->startThread();
+        ASSERT_TRUE (s.waitState (State::Connected));
+        for (auto const& f : c.faults)
+            s.amp->addFault (f);
+
+        const auto whole = s.amp->state().dump();
+        if (c.dumpFirst)
+            s.link->submit ({ [] (int n) { return thr::dumpRequest (n); }, Expect::Data, s.tally.handler (100, s.link.get()), 0 });
+        for (int i = 0; i < (int) asked.size(); ++i)
+        {
+            const auto [unit, param] = asked[(size_t) i];
+            s.link->submit ({ [unit = unit, param = param] (int n) { return thr::askParam (unit, param, n); },
+                              Expect::Word, s.tally.handler (i, s.link.get()), 0 });
+        }
+
+        ASSERT_TRUE (s.tally.waitReplied ((int) asked.size() - 1)) << s.log();
+        const auto st = s.amp->state();
+        for (int i = 0; i < (int) asked.size(); ++i)
+        {
+            const auto r = s.tally.get (i).reply;
+            const auto v = thr::valueAnswer (r.frame);
+            EXPECT_TRUE (r.status == Status::Ok && v && v->value == *st.rawValue (asked[(size_t) i].first, asked[(size_t) i].second))
+                << "read " << i << " took another question's answer";
+        }
+        if (c.dumpFirst)
+        {
+            EXPECT_EQ (s.tally.get (100).reply.bytes, whole);
+        }
+        EXPECT_TRUE (s.tally.notExactlyOnce().empty());
+        EXPECT_TRUE (s.log().contains ("request dropped by the amp (Ready, no answer), resent: "));
+        EXPECT_EQ (s.log().contains ("second answer to a resent request dropped"), c.secondAnswer);
+
+        // The next question after the chain gets its own answer too.
+        const auto last = s.call (askGain);
+        const auto v = thr::valueAnswer (last.frame);
+        EXPECT_TRUE (last.status == Status::Ok && v && v->value == *st.rawValue (0x10C, 0x58));
+        EXPECT_EQ (s.countReceived (Req::Activate), 1);
+    }
+}
+
 TEST_F (LinkTest, SameKeyRequestsWhileOneRunsRunOnlyTheLast)
 {
     SimLink s (lock.name);
@@ -628,6 +706,59 @@ TEST_F (LinkTest, ReadyReportsAroundASlowDumpDoNotRestartIt)
         EXPECT_EQ (s.call (askGain).status, Status::Ok);
     }
     EXPECT_FALSE (s.log().contains ("request dropped by the amp"));
+}
+
+// An amplifier that keeps sending dump parts holds the link no longer than one exchange may last:
+// the dump fails as damaged, the connection stays, and the next question is answered while the
+// parts still come.
+TEST_F (LinkTest, AnEndlessDumpDoesNotHoldTheLink)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t announced;
+        int gapMs;
+        int limitMs;
+        const char* logged;
+    };
+    const Case cases[] {
+        { "a length longer than any answer announced", 0x7ffffff0u, 5, 5000, "damaged answer (part 0 out of turn)" },
+        { "parts that keep coming past the exchange's limit", 30000u, 20, 300, "damaged answer (stopped after part " },
+    };
+
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        UniqueLockName name ("endless");
+        SimLink s (name.name, false);
+        s.link->exchangeLimitMs = c.limitMs;
+        s.link->startThread();
+        ASSERT_TRUE (s.waitState (State::Connected));
+        const auto whole = s.amp->state().dump();
+
+        s.amp->addFault ({ FaultAction::EndlessDump, Req::Dump, 1, c.gapMs, c.announced });
+        const auto dump = s.call ([] (int n) { return thr::dumpRequest (n); }, Expect::Data);
+        EXPECT_EQ (dump.status, Status::Ok);
+        EXPECT_TRUE (dump.bytes.empty());
+        EXPECT_TRUE (s.log().contains (c.logged)) << s.log();
+        if (c.announced > 32768)
+        {
+            EXPECT_EQ (thr::wordAt (dump.frame.payload, 1), c.announced);   // ended at its first part
+        }
+
+        const auto gain = s.call (askGain);
+        const auto v = thr::valueAnswer (gain.frame);
+        EXPECT_TRUE (gain.status == Status::Ok && v && v->value == *s.amp->state().rawValue (0x10C, 0x58));
+        EXPECT_TRUE (s.amp->sending());   // the parts still come
+
+        s.amp->clearFaults();
+        ASSERT_TRUE (waitFor ([&] { return ! s.amp->sending(); }));
+        const auto again = s.call ([] (int n) { return thr::dumpRequest (n); }, Expect::Data);
+        EXPECT_EQ (again.status, Status::Ok);
+        EXPECT_EQ (again.bytes, whole);
+        EXPECT_EQ (s.countReceived (Req::Activate), 1);
+        EXPECT_FALSE (s.log().contains ("lost: "));
+    }
 }
 
 TEST_F (LinkTest, ReplugWithAPortThatCannotTellItsDeviceIsGone)

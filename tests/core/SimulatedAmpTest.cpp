@@ -471,6 +471,50 @@ TEST (SimulatedAmp, Faults)
         EXPECT_EQ (thr::parseSysex (*copy)->payload, Thr30State::ack());
     }
     {
+        SCOPED_TRACE ("an answer twice, the copy coming by itself");
+        SimulatedThr30 amp;
+        Host host (amp);
+        host.activate();
+        amp.addFault ({ FaultAction::Duplicate, Req::AskParam, 1, 50 });
+        const auto t0 = nowMs();
+        ASSERT_TRUE (host.send (gain));
+        for (int copy = 0; copy < 2; ++copy)
+        {
+            const auto m = host.next();
+            ASSERT_TRUE (m);
+            const auto v = thr::valueAnswer (*thr::parseSysex (*m));
+            ASSERT_TRUE (v);
+            EXPECT_EQ (v->value, *amp.state().rawValue (0x10C, 0x58));
+        }
+        EXPECT_GE (nowMs() - t0, 49.0);
+        EXPECT_EQ (amp.held(), 0);
+    }
+    {
+        SCOPED_TRACE ("ready in place of the answer, the answer late");
+        SimulatedThr30 amp;
+        Host host (amp);
+        host.activate();
+        amp.setLatency (5);
+        amp.addFault ({ FaultAction::ReadyThenLate, Req::AskParam, 1, 150 });
+        const auto t0 = nowMs();
+        const auto first = host.ask (gain);
+        ASSERT_TRUE (first);
+        EXPECT_TRUE (thr::isReadyReport (*first));
+
+        // Sent again after the grace: the copy and the first request are both answered.
+        ASSERT_TRUE (host.send (gain));
+        for (int answer = 0; answer < 2; ++answer)
+        {
+            const auto m = host.next();
+            ASSERT_TRUE (m);
+            const auto v = thr::valueAnswer (*thr::parseSysex (*m));
+            ASSERT_TRUE (v);
+            EXPECT_EQ (v->value, *amp.state().rawValue (0x10C, 0x58));
+        }
+        EXPECT_GE (nowMs() - t0, 149.0);
+        EXPECT_EQ (amp.received().size(), 3u);   // the activation and both questions
+    }
+    {
         SCOPED_TRACE ("ready reports around a split answer, its parts spaced out");
         SimulatedThr30 amp;
         Host host (amp);
@@ -551,6 +595,7 @@ TEST (SimulatedAmp, DamagedSplitAnswers)
         { "last two parts swapped", FaultAction::SwapParts, 1, { 0, 2, 1 } },
         { "no part after the last to swap with", FaultAction::SwapParts, 2, { 0, 1, 2 } },
         { "an acknowledgement instead", FaultAction::Short, 0, { 0 } },
+        { "two parts more than announced", FaultAction::ExtraParts, 2, { 0, 1, 2, 3, 4 } },
     };
 
     for (auto const& c : cases)
@@ -578,6 +623,93 @@ TEST (SimulatedAmp, DamagedSplitAnswers)
         {
             EXPECT_EQ (frames[0].payload, Thr30State::ack());
         }
+    }
+}
+
+TEST (SimulatedAmp, EndlessDumpRunsUntilStopped)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t announced;   // 0: the dump's own length
+        bool unplug;          // else the fault is cleared
+    };
+    const Case cases[] {
+        { "its own length announced, stopped by clearing the fault", 0, false },
+        { "a huge length announced, stopped by pulling the cable", 0x7ffffff0u, true },
+    };
+
+    auto gain = [] (int c) { return thr::askParam (0x10C, 0x58, c); };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SimulatedThr30 amp;
+        Host host (amp);
+        host.activate();
+        amp.addFault ({ FaultAction::EndlessDump, Req::Dump, 1, 1, c.announced });
+        ASSERT_TRUE (host.send (askDump));
+
+        // Well past the dump's own parts and past part 127, all under the dump's counter.
+        std::optional<int> counter;
+        for (int i = 0; i < 200; ++i)
+        {
+            const auto m = host.next();
+            ASSERT_TRUE (m);
+            const auto f = thr::parseSysex (*m);
+            ASSERT_TRUE (f);
+            ASSERT_EQ (f->part, i % 128);
+            if (i == 0)
+            {
+                counter = f->counter;
+                EXPECT_GE (thr::wordAt (f->payload, 1).value_or (0), c.announced);
+                if (c.announced != 0)
+                {
+                    EXPECT_EQ (thr::wordAt (f->payload, 1), c.announced);
+                }
+            }
+            ASSERT_EQ (f->counter, *counter);
+        }
+
+        if (c.unplug)
+        {
+            amp.unplug();
+            amp.replug();
+            ASSERT_TRUE (host.open());
+        }
+        else
+        {
+            amp.clearFaults();
+        }
+
+        // Parts already delivered may still be waiting; after the first answer to a later
+        // question, only the answer to the next one comes.
+        auto skipParts = [&] {
+            for (;;)
+            {
+                const auto m = host.next();
+                if (! m)
+                    return std::optional<thr::Frame>();
+                auto f = thr::parseSysex (*m);
+                if (f && f->counter != *counter)
+                    return f;
+            }
+        };
+        if (c.unplug)
+        {
+            ASSERT_TRUE (host.send ([] (int n) { return thr::activate (thr::activationCode, n); }));
+            const auto f = skipParts();
+            ASSERT_TRUE (f);
+            EXPECT_EQ (thr::answerWord (*f), 0u);
+        }
+        else
+        {
+            ASSERT_TRUE (host.send (gain));
+            const auto f = skipParts();
+            ASSERT_TRUE (f && thr::valueAnswer (*f));
+        }
+        const auto next = host.ask (gain);
+        ASSERT_TRUE (next);
+        EXPECT_TRUE (thr::valueAnswer (*next));
     }
 }
 
