@@ -25,7 +25,7 @@ build=$(cd "$build" && pwd)
 deps=$build/deps
 prefix=$deps/prefix
 toolchain=$root/cmake/windows-x64-mingw.cmake
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}   # the caller's limit on parallel compiles, when it sets one
 
 export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
