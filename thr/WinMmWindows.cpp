@@ -26,6 +26,9 @@ struct Header
 Header* headerOf (void* h) { return static_cast<Header*> (h); }
 HMIDIOUT deviceOf (void* d) { return static_cast<HMIDIOUT> (d); }
 
+namespace calls
+{
+
 WinMm::Result outputName (unsigned index, juce::String& name)
 {
     MIDIOUTCAPSW caps {};
@@ -97,12 +100,14 @@ WinMm::Result probeInput (unsigned index)
         midiInClose (h);
     return result;
 }
+} // namespace calls
 } // namespace
 
 WinMm const& WinMm::system()
 {
-    static const WinMm calls { outputName, open, close, reset, newHeader, freeHeader, isDone, prepare, unprepare,
-                               longMsg, newEvent, freeEvent, wait, nowMs, probeInput };
-    return calls;
+    static const WinMm table { calls::outputName, calls::open, calls::close, calls::reset, calls::newHeader,
+                               calls::freeHeader, calls::isDone, calls::prepare, calls::unprepare, calls::longMsg,
+                               calls::newEvent, calls::freeEvent, calls::wait, calls::nowMs, calls::probeInput };
+    return table;
 }
 } // namespace thr
