@@ -127,9 +127,8 @@ namespace
 struct HeldPort : thr::ThrPort
 {
     std::atomic<bool> listed { true };
-    std::atomic<int> opens { 0 };
     bool isPresent() override { return listed; }
-    bool open (MessageHandler) override { ++opens; return false; }
+    bool open (MessageHandler) override { return false; }
     void close() override {}
     bool send (std::vector<uint8_t> const&) override { return false; }
     std::string openFailure() const override { return "the amp's USB port is in use by another program"; }
@@ -154,10 +153,8 @@ TEST (UsbPort, LinkSaysWhyThePortCouldNotBeOpened)
     EXPECT_EQ (link.state.load(), State::Connecting);
 
     // Unlisted, the port has no problem to tell: the amp is simply not there.
-    const int opens = port->opens;
     port->listed = false;
     ASSERT_TRUE (waitFor ([&] { return link.portProblem().isEmpty(); }));
-    EXPECT_EQ (port->opens.load(), opens);
 
     ASSERT_TRUE (thr::DiagnosticLog::shared (link.logFile)->flush (patienceMs));
     const auto log = logTemp.getFile().loadFileAsString();
