@@ -142,6 +142,8 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     // Children, bottom to top (the tooltip window added itself first).
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (sections);
+    statusTip.setComponentID ("statusTip");
+    addAndMakeVisible (statusTip);
     addChildComponent (scopeArea);
     addChildComponent (libraryDrawer);
     for (auto* c : std::initializer_list<juce::Component*> { &logo, &infoButton, &presetGroup, &readButton,
@@ -234,6 +236,7 @@ void AmbyControlPanel::resized()
                                ? juce::roundToInt (natural.getWidth() / natural.getHeight() * 31.68f) : 0;
     logo.setBounds (20, 17, logoWidth, 32);
     titleArea = { 20, 18, w - 71, 30 };
+    statusTip.setBounds (40, 64, statusWidth, 26);
     scopeButton.setBounds (w - 74, 64, 34, 26);
     systemButton.setBounds (w - 114, 64, 34, 26);
     readButton.setBounds (w - 154, 64, 34, 26);
@@ -296,6 +299,11 @@ void AmbyControlPanel::paint (juce::Graphics& g)
 void AmbyControlPanel::updateState()
 {
     const auto state = linkState();
+
+    if (const auto tip = state == stateConnected || state == stateInUseElsewhere ? juce::String()
+                                                                                  : sync.getLink().portProblem();
+        tip != statusTip.getTooltip())
+        statusTip.setTooltip (tip);
 
     if (const auto now = state == stateConnected; now != connected)
     {

@@ -122,6 +122,10 @@ public:
     ambyui::Dialog dialog;
     corla::AboutPanel about;
     corla::LocalTooltipWindow tooltipWindow;   // the panel's own tips (a host window has no other)
+    /** Over the status line: why the amp cannot be reached, when the link knows (its tip). */
+    struct StatusTip : juce::Component, juce::SettableTooltipClient
+    {
+    } statusTip;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Rectangle<int> titleArea;
     int statusWidth = 0;

@@ -21,9 +21,9 @@ if [[ " $* " == *" --with-host "* ]]; then
   packages+=(ardour jalv jackd2 lv2-dev sordi lilv-utils lintian)
 fi
 # The Windows build (scripts/windows.sh): the MinGW-w64 cross compiler, Debian's source packages
-# unpacked (dpkg-dev) and Wine for the checks.
+# unpacked (dpkg-dev), Wine for the checks and NSIS for the installer.
 if [[ " $* " == *" --with-windows "* ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev wine64)
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev wine64 nsis)
 fi
 
 expected="Debian 12 (bookworm) on Linux x86_64"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows x64 plug-in on Debian with MinGW-w64: "Amby Control.vst3" (the bundle layout
 # hosts expect: Contents/x86_64-win/Amby Control.vst3) and "Amby Control Demo.exe", Release, with
-# the MinGW runtime linked in, so that nothing else needs installing on Windows.
+# the MinGW runtime linked in, so that nothing else needs installing on Windows; then the installer
+# of both with NSIS (packaging/windows/installer.nsi): BUILD/Amby-Control-VERSION-windows-x64-setup.exe.
 #
 # Debian's framework links the system's zlib, libpng and libjpeg, of which Debian has no Windows
 # builds: their Debian sources are fetched once with apt-get source (through an apt configuration
@@ -25,7 +26,7 @@ build=$(cd "$build" && pwd)
 deps=$build/deps
 prefix=$deps/prefix
 toolchain=$root/cmake/windows-x64-mingw.cmake
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}   # the caller's limit on parallel compiles, when it sets one
 
 export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
@@ -109,5 +110,38 @@ targets=(AmbyControl_VST3 AmbyControlDemo)
 cmake --build "$product" --target "${targets[@]}" -j "$jobs"
 
 artefacts=$product/AmbyControl_artefacts/Release
-echo "Windows VST3: $artefacts/VST3/Amby Control.vst3 (copy the whole folder to C:\\Program Files\\Common Files\\VST3)"
+
+# ---------------------------------------------------------------------------------------------
+echo "==== Windows: the installer (NSIS) ===="
+version=$(sed -n 's/^project(AmbyControl VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
+[[ -n "$version" ]] || { echo "no version in CMakeLists.txt's project()" >&2; exit 1; }
+installer=$build/Amby-Control-$version-windows-x64-setup.exe
+# The bundle's files, one by one, for the installer and the uninstaller (which removes only them).
+bundle="$artefacts/VST3/Amby Control.vst3"
+files=$build/installer-files.nsh
+{
+  echo "; The VST3 bundle's files, written by scripts/windows.sh."
+  echo '!macro InstallBundle'
+  (cd "$bundle" && find . -type f | LC_ALL=C sort) | while IFS= read -r f; do
+    f=${f#./}
+    dir=$(dirname "$f"); [[ $dir == . ]] && dir="" || dir="\\${dir//\//\\}"
+    echo "  SetOutPath \"\${BUNDLE}$dir\""
+    echo "  File \"$bundle/$f\""
+  done
+  echo '!macroend'
+  echo '!macro RemoveBundle'
+  (cd "$bundle" && find . -type f | LC_ALL=C sort) | while IFS= read -r f; do
+    echo "  Delete \"\${BUNDLE}\\${f#./}\""
+  done | sed 's|/|\\|g'
+  (cd "$bundle" && find . -mindepth 1 -type d | LC_ALL=C sort -r) | while IFS= read -r d; do
+    echo "  RMDir \"\${BUNDLE}\\${d#./}\""
+  done | sed 's|/|\\|g'
+  echo '  RMDir "${BUNDLE}"'
+  echo '!macroend'
+} > "$files"
+makensis -V2 -NOCD -DVERSION="$version" -DPRODUCT="$artefacts" -DFILES="$files" -DOUTFILE="$installer" \
+  packaging/windows/installer.nsi > "$build/installer.log" 2>&1 || { cat "$build/installer.log"; exit 1; }
+
+echo "Windows installer: $installer (installs the VST3 into C:\\Program Files\\Common Files\\VST3; silent with /S)"
+echo "Windows VST3: $bundle"
 echo "Windows demo: $artefacts/Demo/Amby Control Demo.exe"

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace thr
@@ -27,11 +28,37 @@ juce::String systemErrorText (DWORD error)
     return (n > 0 ? juce::String (text).trim() : juce::String ("error")) + " (" + juce::String ((int) error) + ")";
 }
 
-bool sameFile (BY_HANDLE_FILE_INFORMATION const& a, BY_HANDLE_FILE_INFORMATION const& b)
+/** A file's identity: its volume and its 128-bit id (ReFS gives ids that the older 64-bit index
+    does not tell apart). Where the system has no 128-bit ids, the 64-bit index in the same place. */
+struct FileIdentity
 {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
-        && a.nFileIndexLow == b.nFileIndexLow;
-}
+    ULONGLONG volume = 0;
+    FILE_ID_128 id {};
+
+    static std::optional<FileIdentity> of (HANDLE h)
+    {
+        FileIdentity identity;
+        FILE_ID_INFO info {};
+        if (GetFileInformationByHandleEx (h, FileIdInfo, &info, sizeof (info)))
+        {
+            identity.volume = info.VolumeSerialNumber;
+            identity.id = info.FileId;
+            return identity;
+        }
+        BY_HANDLE_FILE_INFORMATION old {};
+        if (! GetFileInformationByHandle (h, &old))
+            return std::nullopt;
+        identity.volume = old.dwVolumeSerialNumber;
+        const ULONGLONG index = ((ULONGLONG) old.nFileIndexHigh << 32) | old.nFileIndexLow;
+        std::memcpy (identity.id.Identifier, &index, sizeof (index));
+        return identity;
+    }
+
+    bool operator== (FileIdentity const& other) const
+    {
+        return volume == other.volume && std::memcmp (id.Identifier, other.id.Identifier, sizeof (id.Identifier)) == 0;
+    }
+};
 
 /** Whether path still names the file held open as h (another process may have renamed it). */
 bool stillAtPath (HANDLE h, juce::String const& path)
@@ -40,11 +67,9 @@ bool stillAtPath (HANDLE h, juce::String const& path)
                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION ours {}, atPath {};
-    const bool same = GetFileInformationByHandle (h, &ours) && GetFileInformationByHandle (named, &atPath)
-                   && sameFile (ours, atPath);
+    const auto ours = FileIdentity::of (h), atPath = FileIdentity::of (named);
     CloseHandle (named);
-    return same;
+    return ours && atPath && *ours == *atPath;
 }
 
 /** Every writer of the file, in any process, takes this lock around its rotation check and its
@@ -76,20 +101,39 @@ void DiagnosticLog::writeBatch (std::vector<juce::String> const& lines)
 {
     const auto path = file.getFullPathName();
 
-    // Another process may have rotated the file: follow the name, not the old file.
-    if (handle != nullptr && ! stillAtPath (handle, path))
-        closeFile();
-    if (handle == nullptr && ! openFile())
-        return;   // the lines are dropped; problem() says why
-
+    // Another writer may have rotated the file: follow the name, not the old file. It may do so
+    // until this one holds the lock, so the check is made again under it (a rotation of the old
+    // file would rename the new one over the history).
     std::optional<WriterLock> writers;
-    writers.emplace (handle);
+    for (int attempt = 0; ; ++attempt)
+    {
+        if (handle != nullptr && ! stillAtPath (handle, path))
+            closeFile();
+        if (handle == nullptr && ! openFile())
+            return;   // the lines are dropped; problem() says why
+        writers.emplace (handle);
+        if (stillAtPath (handle, path))
+            break;
+        writers.reset();   // before its handle closes
+        closeFile();
+        if (attempt == 3)
+        {
+            fail ("the file keeps being renamed by other writers");
+            return;
+        }
+    }
+
     LARGE_INTEGER size {};
     if (GetFileSizeEx (handle, &size) && size.QuadPart >= rotateAt)
     {
         const auto older = path + ".1";
         if (! MoveFileExW (path.toWideCharPointer(), older.toWideCharPointer(), MOVEFILE_REPLACE_EXISTING))
+        {
+            // Writing on would let the file grow without limit: these lines are dropped until a
+            // rotation works, and problem() says why.
             fail ("cannot rename to " + older + ": " + systemErrorText (GetLastError()));
+            return;
+        }
         writers.reset();   // before its handle closes
         closeFile();
         if (! openFile())

@@ -221,12 +221,19 @@ bool ThrLink::tryConnect()
     juce::String reason;
     if (! portOpen)
     {
+        juce::String why;
         if (! port->isPresent())
             reason = "USB port not listed";
         else if (! port->open ([this] (const uint8_t* data, size_t size) { handleIncoming (data, size); }))
+        {
             reason = "USB port could not be opened";
+            why = juce::String::fromUTF8 (port->openFailure().c_str());
+            if (why.isNotEmpty())
+                reason << ": " << why;
+        }
         else
             portOpen = true;
+        setPortProblem (why);
     }
 
     if (reason.isEmpty())
@@ -568,6 +575,18 @@ void ThrLink::reply (ReplyHandler const& handler, Reply const& r)
     if (handler)
         handler (r);
     --pending;   // after the handler, so that what it submits is counted first
+}
+
+juce::String ThrLink::portProblem() const
+{
+    const std::lock_guard<std::mutex> g (problemLock);
+    return problem;
+}
+
+void ThrLink::setPortProblem (juce::String const& text)
+{
+    const std::lock_guard<std::mutex> g (problemLock);
+    problem = text;
 }
 
 void ThrLink::closePort()

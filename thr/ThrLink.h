@@ -98,6 +98,11 @@ public:
         nothing to do until something is submitted or arrives. */
     bool isIdle() const noexcept { return pending.load() == 0; }
 
+    /** While the amplifier is listed but its port cannot be opened: why, in a user's words, when
+        the port can tell ("the amp's USB port is in use by another program"); else empty (any
+        thread). */
+    juce::String portProblem() const;
+
     // Settings: change them only before startThread().
     int answerTimeoutMs = 500;        // negative = wait forever
     int readyGraceMs = 100;
@@ -149,6 +154,10 @@ private:
     bool nothingSent = false;   // the last exchange's builder gave no frames
     juce::String lastFailure;
     juce::String lastClaimFailure;
+
+    mutable std::mutex problemLock;   // guards problem only
+    juce::String problem;
+    void setPortProblem (juce::String const& text);
 
     std::mutex queueLock;
     std::deque<Queued> queue;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace thr
@@ -27,6 +28,9 @@ public:
 
     /** Sends one complete message; returns after it has left, true when all of it was sent. */
     virtual bool send (std::vector<uint8_t> const& message) = 0;
+
+    /** Why the last open failed, in a user's words, when the port can tell (UTF-8); else empty. */
+    virtual std::string openFailure() const { return {}; }
 };
 
 } // namespace thr

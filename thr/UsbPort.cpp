@@ -5,7 +5,7 @@
 #elif JUCE_LINUX
  #include <alsa/asoundlib.h>
 #elif JUCE_WINDOWS
- #include "thr/UsbOutputWindows.h"
+ #include "thr/WinMmOutput.h"
 #endif
 
 namespace thr
@@ -23,13 +23,6 @@ void silenceAlsa()
 }
 #endif
 
-juce::StringArray namesOf (juce::Array<juce::MidiDeviceInfo> const& devices)
-{
-    juce::StringArray names;
-    for (auto const& d : devices)
-        names.add (d.name);
-    return names;
-}
 } // namespace
 
 //==============================================================================
@@ -53,8 +46,9 @@ struct UsbPort::Output
     MIDIClientRef client = 0;
     MIDIEndpointRef destination = 0;
 
-    bool open (juce::String const& outputIdentifier)
+    bool open (juce::MidiDeviceInfo const& info, int)
     {
+        const auto& outputIdentifier = info.identifier;
         MIDIObjectRef object = 0;
         MIDIObjectType type {};
         if (MIDIObjectFindByUniqueID ((MIDIUniqueID) outputIdentifier.getIntValue(), &object, &type) != noErr
@@ -119,9 +113,14 @@ struct UsbPort::Output
     }
 };
 #elif JUCE_WINDOWS
-// WinMM's long-message send, each message waited for (UsbOutputWindows).
-struct UsbPort::Output : UsbOutputWindows
+// WinMM's long-message send, each message waited for against a deadline (WinMmOutput). The
+// framework lists WinMM's outputs in WinMM's order.
+struct UsbPort::Output : WinMmOutput
 {
+    bool open (juce::MidiDeviceInfo const& info, int index)
+    {
+        return WinMmOutput::open ((unsigned) index, info.name);
+    }
 };
 #else
 // Elsewhere the platform's MIDI output sends each message synchronously.
@@ -129,9 +128,9 @@ struct UsbPort::Output
 {
     std::unique_ptr<juce::MidiOutput> device;
 
-    bool open (juce::String const& outputIdentifier)
+    bool open (juce::MidiDeviceInfo const& info, int)
     {
-        device = juce::MidiOutput::openDevice (outputIdentifier);
+        device = juce::MidiOutput::openDevice (info.identifier);
         return device != nullptr;
     }
 
@@ -174,21 +173,35 @@ bool UsbPort::isAmpName (juce::String const& name)
     return trimmed.equalsIgnoreCase (deviceName);
 }
 
-int UsbPort::findAmp (juce::StringArray const& names)
+juce::String UsbPort::deviceOf (juce::String const& identifier)
 {
-    for (int i = 0; i < names.size(); ++i)
-        if (isAmpName (names[i]))
-            return i;
-    return -1;
+    auto device = identifier.trim().toLowerCase();
+    const auto dash = device.lastIndexOfChar ('-');
+    if (dash >= 0 && dash + 1 < device.length() && device.substring (dash + 1).containsOnly ("0123456789"))
+        device = device.substring (0, dash);
+    return device;
 }
 
-std::optional<std::pair<int, int>> UsbPort::findPorts (juce::StringArray const& inputNames,
-                                                       juce::StringArray const& outputNames)
+std::optional<std::pair<int, int>> UsbPort::findPorts (juce::Array<juce::MidiDeviceInfo> const& inputs,
+                                                       juce::Array<juce::MidiDeviceInfo> const& outputs)
 {
-    const auto in = findAmp (inputNames), out = findAmp (outputNames);
-    if (in < 0 || out < 0)
-        return std::nullopt;
-    return std::make_pair (in, out);
+    std::optional<std::pair<int, int>> first;
+    for (int i = 0; i < inputs.size(); ++i)
+    {
+        if (! isAmpName (inputs[i].name))
+            continue;
+        const auto device = deviceOf (inputs[i].identifier);
+        for (int o = 0; o < outputs.size(); ++o)
+        {
+            if (! isAmpName (outputs[o].name))
+                continue;
+            if (device.isNotEmpty() && deviceOf (outputs[o].identifier) == device)
+                return std::make_pair (i, o);
+            if (! first)
+                first = std::make_pair (i, o);
+        }
+    }
+    return first;
 }
 
 bool UsbPort::forwards (juce::MidiMessage const& message)
@@ -198,8 +211,7 @@ bool UsbPort::forwards (juce::MidiMessage const& message)
 
 bool UsbPort::isPresent()
 {
-    return findPorts (namesOf (juce::MidiInput::getAvailableDevices()),
-                      namesOf (juce::MidiOutput::getAvailableDevices())).has_value();
+    return findPorts (juce::MidiInput::getAvailableDevices(), juce::MidiOutput::getAvailableDevices()).has_value();
 }
 
 bool UsbPort::open (MessageHandler handler)
@@ -208,7 +220,8 @@ bool UsbPort::open (MessageHandler handler)
 
     const auto inputs = juce::MidiInput::getAvailableDevices();
     const auto outputs = juce::MidiOutput::getAvailableDevices();
-    const auto match = findPorts (namesOf (inputs), namesOf (outputs));
+    const auto match = findPorts (inputs, outputs);
+    lastOpenFailure.clear();
     if (! match)
         return false;
 
@@ -217,11 +230,25 @@ bool UsbPort::open (MessageHandler handler)
         onMessage = std::move (handler);
     }
 
-    input = juce::MidiInput::openDevice (inputs[match->first].identifier, this);
+    // The output first: where it can, it says why it could not be opened.
     auto out = std::make_unique<Output>();
-
-    if (input == nullptr || ! out->open (outputs[match->second].identifier))
+    if (! out->open (outputs[match->second], match->second))
     {
+       #if JUCE_WINDOWS
+        lastOpenFailure = out->problem();
+       #endif
+        close();
+        return false;
+    }
+
+    input = juce::MidiInput::openDevice (inputs[match->first].identifier, this);
+    if (input == nullptr)
+    {
+       #if JUCE_WINDOWS
+        // The framework drops WinMM's reason; asking again tells it (the framework lists WinMM's
+        // inputs in WinMM's order).
+        lastOpenFailure = WinMm::describe (WinMm::system().probeInput ((unsigned) match->first));
+       #endif
         out->close();
         close();
         return false;
@@ -230,6 +257,11 @@ bool UsbPort::open (MessageHandler handler)
     output = std::move (out);
     input->start();
     return true;
+}
+
+std::string UsbPort::openFailure() const
+{
+    return lastOpenFailure.toStdString();
 }
 
 void UsbPort::close()

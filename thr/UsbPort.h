@@ -26,6 +26,7 @@ public:
     bool open (MessageHandler onMessage) override;
     void close() override;
     bool send (std::vector<uint8_t> const& message) override;
+    std::string openFailure() const override;
 
     /** The device name of the amplifier's ports, compared trimmed and ignoring case (on Windows
         also after the number the system may put before it, "2- "). */
@@ -33,12 +34,16 @@ public:
 
     static bool isAmpName (juce::String const& name);
 
-    /** Index of the first amplifier name in a device list, or -1. */
-    static int findAmp (juce::StringArray const& names);
+    /** The device a port belongs to, from the framework's identifier of the port: the identifier
+        without the "-N" that numbers a device's ports or repeated names, ignoring case (Windows:
+        the device's interface path; ALSA: the client). Empty when it names no device. */
+    static juce::String deviceOf (juce::String const& identifier);
 
-    /** {input index, output index} of the amplifier, present only when both lists hold it. */
-    static std::optional<std::pair<int, int>> findPorts (juce::StringArray const& inputNames,
-                                                         juce::StringArray const& outputNames);
+    /** {input index, output index} of the amplifier, present only when both lists hold it: the
+        first input and output with the amplifier's name that belong to one device, else the first
+        of each (where identifiers do not tell the device, as on macOS). */
+    static std::optional<std::pair<int, int>> findPorts (juce::Array<juce::MidiDeviceInfo> const& inputs,
+                                                         juce::Array<juce::MidiDeviceInfo> const& outputs);
 
     /** Whether an incoming message is passed to the handler: only system-exclusive messages. */
     static bool forwards (juce::MidiMessage const& message);
@@ -53,6 +58,7 @@ private:
 
     struct Output;             // the platform's sending side
     std::unique_ptr<Output> output;
+    juce::String lastOpenFailure;   // the link thread's, like open()
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UsbPort)
 };

@@ -15,29 +15,70 @@ TEST (UsbPort, DeviceNameRule)
     struct Case
     {
         const char* name;
-        bool amp;
+        bool amp;            // elsewhere
+        bool ampOnWindows;   // Windows numbers a device of a kind it has seen on another USB port
     };
     const Case cases[] {
-        { "THR30II WIRELESS", true },
-        { " thr30ii wireless ", true },
-        { "\tThr30II Wireless\n", true },
-        { "THR30II", false },
-        { "THR30II WIRELESS 2", false },
-        { "THR30 II WIRELESS", false },
-        { "", false },
+        { "THR30II WIRELESS", true, true },
+        { " thr30ii wireless ", true, true },
+        { "\tThr30II Wireless\n", true, true },
+        { "THR30II", false, false },
+        { "THR30II WIRELESS 2", false, false },
+        { "THR30 II WIRELESS", false, false },
+        { "", false, false },
+        { "2- THR30II WIRELESS", false, true },
+        { "12- thr30ii wireless ", false, true },
+        { " 3-  THR30II WIRELESS", false, true },
+        { "- THR30II WIRELESS", false, false },
+        { "2a- THR30II WIRELESS", false, false },
+        { "2-THR30II WIRELESS", false, false },
+        { "2- 3- THR30II WIRELESS", false, false },
+        { "2- ", false, false },
     };
+   #if JUCE_WINDOWS
+    constexpr bool windows = true;
+   #else
+    constexpr bool windows = false;
+   #endif
     for (auto const& c : cases)
-        EXPECT_EQ (UsbPort::isAmpName (c.name), c.amp) << "'" << c.name << "'";
+        EXPECT_EQ (UsbPort::isAmpName (c.name), windows ? c.ampOnWindows : c.amp) << "'" << c.name << "'";
 }
 
-TEST (UsbPort, BothDirectionsAreRequiredAndTheFirstMatchIsTaken)
+TEST (UsbPort, InputAndOutputArePairedByTheirDevice)
 {
-    const juce::StringArray inputs { "Midi Through Port-0", " thr30ii wireless ", "THR30II WIRELESS" };
-    const juce::StringArray outputs { "THR30II WIRELESS", "Midi Through Port-0" };
-
-    EXPECT_EQ (UsbPort::findPorts (inputs, outputs), std::make_optional (std::make_pair (1, 0)));
-    EXPECT_FALSE (UsbPort::findPorts (inputs, { "Midi Through Port-0" }));   // listed only as an input
-    EXPECT_FALSE (UsbPort::findPorts ({}, outputs));
+    using Devices = std::vector<juce::MidiDeviceInfo>;
+    using Pair = std::optional<std::pair<int, int>>;
+    const juce::String amp = "THR30II WIRELESS";
+    // Windows: the device's interface path, the same for its input and output; the framework
+    // numbers repeated identifiers in one list.
+    const juce::String first = R"(\\?\usb#vid_1234&pid_5678&mi_01#7&1a2b3c4&0&0001#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\global)";
+    const juce::String second = R"(\\?\usb#vid_1234&pid_5678&mi_01#7&99aa00d&0&0002#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\global)";
+    struct Case
+    {
+        const char* what;
+        Devices inputs, outputs;
+        Pair ports;
+    };
+    const Case cases[] {
+        { "one amp", { { "Midi Through Port-0", "14-0" }, { amp, "24-0" } }, { { amp, "24-0" } }, Pair ({ 1, 0 }) },
+        { "two amps, listed in other orders (Windows)", { { amp, first }, { amp, second } },
+          { { amp + "-2", second }, { amp, first.toUpperCase() } }, Pair ({ 0, 1 }) },
+        { "a device's ports numbered by the framework", { { amp, second + "-2" } }, { { amp, first }, { amp, second } },
+          Pair ({ 0, 1 }) },
+        { "two amps (ALSA clients)", { { amp, "28-0" }, { amp, "24-0" } }, { { amp, "24-0" }, { amp, "28-0" } },
+          Pair ({ 0, 1 }) },
+        { "another device's port of the same client", { { "Other", "24-0" }, { amp, "28-0" } },
+          { { amp, "24-0" } }, Pair ({ 1, 0 }) },
+        { "identifiers that do not tell the device (macOS)", { { " thr30ii wireless ", "-1001" }, { amp, "-1003" } },
+          { { amp, "-1002" }, { amp, "-1004" } }, Pair ({ 0, 0 }) },
+        { "listed only as an input", { { amp, "24-0" } }, { { "Midi Through Port-0", "14-0" } }, std::nullopt },
+        { "listed only as an output", {}, { { amp, "24-0" } }, std::nullopt },
+    };
+    for (auto const& c : cases)
+    {
+        const auto list = [] (Devices const& d) { return juce::Array<juce::MidiDeviceInfo> (d.data(), (int) d.size()); };
+        EXPECT_EQ (UsbPort::findPorts (list (c.inputs), list (c.outputs)), c.ports) << c.what;
+    }
 }
 
 TEST (UsbPort, OnlySystemExclusiveMessagesReachTheHandler)
@@ -78,4 +119,46 @@ TEST (UsbPort, LinkKeepsTryingWhileTheAmpIsNotListed)
     const auto log = logTemp.getFile().loadFileAsString();
     EXPECT_TRUE (log.contains ("  connect failed: USB port not listed\n"));
     EXPECT_EQ (log.indexOf ("connect failed"), log.lastIndexOf ("connect failed"));
+}
+
+namespace
+{
+/** A port that is listed but cannot be opened, for a reason it can tell, until it is unlisted. */
+struct HeldPort : thr::ThrPort
+{
+    std::atomic<bool> listed { true };
+    bool isPresent() override { return listed; }
+    bool open (MessageHandler) override { return false; }
+    void close() override {}
+    bool send (std::vector<uint8_t> const&) override { return false; }
+    std::string openFailure() const override { return "the amp's USB port is in use by another program"; }
+};
+} // namespace
+
+TEST (UsbPort, LinkSaysWhyThePortCouldNotBeOpened)
+{
+    UniqueLockName lock ("held");
+    juce::TemporaryFile logTemp (".log");
+    Recorder listener;
+    auto owned = std::make_unique<HeldPort>();
+    auto* port = owned.get();
+    ThrLink link (listener, std::move (owned));
+    link.retryIntervalMs = 20;
+    link.lockName = lock.name;
+    link.logFile = logTemp.getFile();
+    link.startThread();
+
+    ASSERT_TRUE (waitFor ([&] { return link.portProblem().isNotEmpty(); }));
+    EXPECT_EQ (link.portProblem(), "the amp's USB port is in use by another program");
+    EXPECT_EQ (link.state.load(), State::Connecting);
+
+    // Unlisted, the port has no problem to tell: the amp is simply not there.
+    port->listed = false;
+    ASSERT_TRUE (waitFor ([&] { return link.portProblem().isEmpty(); }));
+
+    ASSERT_TRUE (thr::DiagnosticLog::shared (link.logFile)->flush (patienceMs));
+    const auto log = logTemp.getFile().loadFileAsString();
+    EXPECT_TRUE (log.contains ("  connect failed: USB port could not be opened: the amp's USB port is in use by another program\n"))
+        << log;
+    EXPECT_TRUE (log.contains ("  connect failed: USB port not listed\n")) << log;
 }

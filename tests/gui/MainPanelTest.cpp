@@ -8,6 +8,7 @@
 #include "editor/AmbyControlPanel.h"
 #include "tests/gui/WidgetHarness.h"
 #include "tests/plugin/OperationSupport.h"
+#include "tests/TestProcessor.h"
 #include "tests/TestSignals.h"
 #include "thr/PresetFile.h"
 #include "thr/Slots.h"
@@ -685,4 +686,26 @@ TEST_F (MainPanel, Pictures)
     AmbyControlEditor elsewhere (*second.processor);
     ASSERT_TRUE (testwait::pumpUntil ([&] { return elsewhere.panel.usedElsewhere; }));
     saveArtefact (snapshot (elsewhere), "panel-used-elsewhere");
+}
+
+namespace
+{
+/** A port listed but held by another program: it never opens, and says so. */
+struct HeldPort : thr::ThrPort
+{
+    bool isPresent() override { return true; }
+    bool open (MessageHandler) override { return false; }
+    void close() override {}
+    bool send (std::vector<uint8_t> const&) override { return false; }
+    std::string openFailure() const override { return "the amp's USB port is in use by another program"; }
+};
+} // namespace
+
+TEST (MainPanelStatus, APortHeldByAnotherProgramIsNamedInTheStatusTip)
+{
+    testsupport::TestProcessor processor (std::unique_ptr<thr::ThrPort> (std::make_unique<HeldPort>()));
+    AmbyControlPanel p (processor);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.statusTip.getTooltip().isNotEmpty(); }));
+    EXPECT_EQ (p.statusTip.getTooltip(), "the amp's USB port is in use by another program");
+    EXPECT_EQ (p.statusTip.getBounds().getPosition(), statusArea.getPosition());
 }

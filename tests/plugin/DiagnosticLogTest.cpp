@@ -206,6 +206,62 @@ TEST (DiagnosticLog, AddingNeverWaitsForTheDisk)
 }
 
 #if JUCE_WINDOWS
+TEST (DiagnosticLog, ARotationByAnotherWriterWhileThisOneWaitsKeepsTheHistory)
+{
+    // Another writer (the test, as another process) holds the writers' lock while this writer has
+    // opened the file, at its limit, and waits for the lock. The other one rotates: the history
+    // goes to "<name>.1", and a new file holds its newest line. This writer must then write into
+    // the new file, not rotate again (which renamed the new file over the history).
+    juce::TemporaryFile log (".log");
+    const auto path = log.getFile().getFullPathName();
+    const auto old = log.getFile().getSiblingFile (log.getFile().getFileName() + ".1");
+    const auto history = juce::String::repeatedString ("h", 1500) + "\n";
+    ASSERT_TRUE (log.getFile().replaceWithText (history, false, false, "\n"));
+
+    const HANDLE other = CreateFileW (path.toWideCharPointer(), FILE_READ_DATA | FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE (other, INVALID_HANDLE_VALUE);
+    OVERLAPPED place { 0, 0, { { 0, 0x7fffffff } }, nullptr };   // the writers' lock
+    ASSERT_TRUE (LockFileEx (other, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place));
+
+    juce::WaitableEvent aboutToWrite;
+    DiagnosticLog writer (log.getFile(), 1000, [&] { aboutToWrite.signal(); });
+    writer.add ("newest of this writer");
+    ASSERT_TRUE (aboutToWrite.wait (20000));
+    juce::Thread::sleep (200);   // it opens the file and waits for the lock (were it later, it would follow the name anyway)
+
+    ASSERT_TRUE (MoveFileExW (path.toWideCharPointer(), old.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE (log.getFile().replaceWithText ("newest of the other writer\n", false, false, "\n"));
+    UnlockFileEx (other, 0, 1, 0, &place);
+    CloseHandle (other);
+
+    ASSERT_TRUE (writer.flush (20000));
+    EXPECT_EQ (old.loadFileAsString(), history);
+    EXPECT_EQ (linesOf (log.getFile()), juce::StringArray ({ "newest of the other writer", "newest of this writer" }));
+    old.deleteFile();
+}
+
+TEST (DiagnosticLog, ARotationThatFailsIsReportedAndTheFileStopsGrowing)
+{
+    // The older file's name is taken by a folder: the rename cannot replace it.
+    juce::TemporaryFile log (".log");
+    const auto old = log.getFile().getSiblingFile (log.getFile().getFileName() + ".1");
+    ASSERT_TRUE (old.getChildFile ("kept").create().wasOk());
+    {
+        DiagnosticLog writer (log.getFile(), 1000);
+        for (int i = 0; i < 100; ++i)
+        {
+            writer.add ("line " + juce::String (i).paddedLeft ('0', 3) + juce::String::repeatedString ("x", 41));
+            ASSERT_TRUE (writer.flush (20000));
+        }
+        EXPECT_TRUE (writer.problem().startsWith ("cannot rename to " + old.getFullPathName() + ": ")) << writer.problem();
+    }
+    EXPECT_LT (log.getFile().getSize(), 1000 + 100);
+    EXPECT_TRUE (old.getChildFile ("kept").existsAsFile());
+    old.deleteRecursively();
+}
+
 TEST (DiagnosticLog, OnlyAPlainFileOfItsOwnIsWritten)
 {
     juce::TemporaryFile folderName;
