@@ -313,11 +313,22 @@ struct Schedule
         f.nth = chance (0.5) ? uniform (1, 3) : 0;
         static const Action actions[] { Action::Silence, Action::Ready, Action::Refuse, Action::Delay,
                                         Action::Duplicate, Action::ReadyAround, Action::Garble,
-                                        Action::DropPart, Action::RepeatPart, Action::Short };
+                                        Action::DropPart, Action::RepeatPart, Action::Short,
+                                        Action::ReadyThenLate, Action::ExtraParts, Action::EndlessDump };
         f.action = actions[(size_t) uniform (0, (int) std::size (actions) - 1)];
         f.delayMs = uniform (20, 2 * answerTimeoutMs);
         f.word = 0x7fc00000u;   // a float that is not a number
         f.part = uniform (0, 2);
+        if (f.action == Action::Duplicate && chance (0.5))
+            f.delayMs = 0;      // the copy waits for a release
+        if (f.action == Action::ExtraParts)
+            f.part = uniform (1, 3);
+        if (f.action == Action::EndlessDump)
+        {
+            f.request = Req::Dump;
+            f.delayMs = uniform (1, 20);
+            f.word = 0;
+        }
         if (f.action == Action::Silence && f.nth == 0)
             f.nth = 1;   // an amp that never answers again is a cable pulled
         note (std::string ("fault: ") + faultName (f.action) + " on " + (f.request ? thr::Thr30State::nameOf (*f.request) : "every request")
@@ -344,6 +355,9 @@ struct Schedule
             case Action::SwapParts:   return "dump parts swapped";
             case Action::Duplicate:   return "duplicate answer";
             case Action::ReadyAround: return "ready around the answer";
+            case Action::ReadyThenLate: return "ready, then the answer late";
+            case Action::ExtraParts:  return "dump with more parts than announced";
+            case Action::EndlessDump: return "endless dump";
             default:                  return "other";
         }
     }
