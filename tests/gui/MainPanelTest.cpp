@@ -7,6 +7,7 @@
 #include "editor/AmbyControlEditor.h"
 #include "editor/AmbyControlPanel.h"
 #include "tests/gui/WidgetHarness.h"
+#include "tests/library/LibraryFixture.h"
 #include "tests/plugin/OperationSupport.h"
 #include "tests/TestSignals.h"
 #include "thr/PresetFile.h"
@@ -60,6 +61,7 @@ struct MainPanel : optest::OperationFixture
         panel.reset();
         other.reset();
         AmbyControlPanel::fileDialogOverride() = nullptr;
+        LibraryDrawer::folderOverride() = nullptr;
         OperationFixture::TearDown();
     }
 
@@ -147,6 +149,14 @@ TEST_F (MainPanel, ConnectingThenConnected)
 
 TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
 {
+    // A file and a library of two sounds, each unlike the amp's: opened or played, they would show.
+    librarytest::TestFolder sounds;
+    chosen = librarytest::writeSound (temp.folder, "Opened.thrl6p", "Opened", librarytest::tone ("THR10X_Brown2", "Phaser"));
+    librarytest::writeSound (sounds.folder, "Crunch.thrl6p", "Crunch", librarytest::tone ("THR10C_Mini", "L6Flanger"));
+    librarytest::writeSound (sounds.folder, "Lead.thrl6p", "Lead", librarytest::tone ("THR10_Brit", "Phaser", "LargePlate1"));
+    const auto folder = sounds.folder;
+    LibraryDrawer::folderOverride() = [folder] { return folder; };
+
     connected();
     other = std::make_unique<SyncHarness>();   // the same claim name: the amplifier is taken
     auto& second = *other;
@@ -160,10 +170,33 @@ TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
         EXPECT_NEAR (c->getAlpha(), 97.0f / 255.0f, 0.002f);
         EXPECT_FALSE (c->isEnabled());
     }
-    EXPECT_FALSE (p.presetGroup.openFileButton.isEnabled()) << "a file's sound would go to an amp another instance holds";
     EXPECT_GT (pixelsNear (snapshot (p), statusArea, corla::Palette::text, 12), 40);
 
+    const auto ampBefore = h->amp->state().current;
+    std::vector<float> before;
+    for (int slot = 0; slot < ambyc::numSlots; ++slot)
+        before.push_back (second.plain (slot));
+    const auto shownName = [&] { const std::lock_guard<std::mutex> g (second.sync().lock); return second.sync().currentPresetName; };
+    const auto nameBefore = shownName();
+
     OnScreen screen (p);
+
+    // Open: no file is asked for, none opened.
+    screen.click (centreIn (p, p.presetGroup.openFileButton));
+    EXPECT_TRUE (requests.empty()) << "a file's sound would go to an amp another instance holds";
+
+    // The library opens, and says why a sound clicked or reached with the arrow keys does not play.
+    screen.click (centreIn (p, p.libraryButton));
+    ASSERT_TRUE (p.libraryShown);
+    auto& drawer = p.libraryDrawer;
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer.list.getRowCount() == 2; }));
+    const auto firstRow = drawer.list.getRowPosition (0, true).getCentre();
+    screen.click (p.getLocalPoint (&drawer.list, firstRow));
+    EXPECT_EQ (drawer.selectedFiles(), std::vector<juce::File> { sounds.folder.getChildFile ("Crunch.thrl6p") });
+    p.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (drawer.selectedFiles(), std::vector<juce::File> { sounds.folder.getChildFile ("Lead.thrl6p") });
+    EXPECT_EQ (drawer.statusText(), "THR30II used by another Amby Control: choosing a sound does not play it");
+
     auto& gainKnob = *dynamic_cast<juce::Slider*> (findById (p, "gainKnob"));
     const auto gainBefore = second.plain (ambyc::gain);
     const auto knobCentre = centreIn (p, gainKnob) - juce::Point<int> (0, 10);
@@ -175,12 +208,19 @@ TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
     screen.click (p.getLocalPoint (&p.presetGroup.selector, ambyui::PresetSelector::slotBounds (3).getCentre().toInt()));
     screen.click (centreIn (p, *findById (p, "compOnSwitch")));
     screen.click (p.getLocalPoint (&p.ampZone.modelMatrix, ambyui::ModelMatrix::cellBounds (1, 2).getCentre()));
-    testwait::pump (100);
 
+    // Whatever the clicks and keys started has run once the second instance's tick, out of work,
+    // has gone to sleep; an edit would keep it awake.
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return ! second.sync().isTimerRunning(); })) << "the second instance has work";
     EXPECT_EQ (second.plain (ambyc::gain), gainBefore);
     EXPECT_EQ (second.plain (ambyc::preset), 0.0f);
     EXPECT_EQ (second.plain (ambyc::compOn), 0.0f);
     EXPECT_EQ (second.plain (ambyc::ampModel), 0.0f);
+    for (int slot = 0; slot < ambyc::numSlots; ++slot)
+        EXPECT_EQ (second.plain (slot), before[(size_t) slot]) << "slot " << slot;
+    EXPECT_EQ (shownName(), nameBefore);
+    EXPECT_EQ (h->amp->state().current.values, ampBefore.values);
+    EXPECT_EQ (h->amp->state().current.types, ampBefore.types);
     EXPECT_FALSE (p.dialog.isVisible());
 
     // The header stays usable: the system page opens.
@@ -325,17 +365,18 @@ TEST_F (MainPanel, BackUpAndRestoreBehindAProgressDialogThatCannotBeDismissed)
     EXPECT_TRUE (d.isVisible());
     std::set<juce::String> texts;
     float highest = 0.0f;
-    while (d.isVisible() && d.progressMode)
+    EXPECT_TRUE (testwait::pumpUntil ([&]
     {
-        testwait::pump (20);
         texts.insert (d.message);
         highest = juce::jmax (highest, d.progress);
-    }
+        return ! (d.isVisible() && d.progressMode);
+    })) << "the backup's progress never ended";
     EXPECT_GE (texts.size(), 3u) << "progress texts seen";
     EXPECT_GT (highest, 0.5f);
     EXPECT_FALSE (d.isVisible()) << "closed by itself on success: " << escapeText (d.title + ": " + d.message);
     ASSERT_TRUE (chosen.existsAsFile());
-    if (optest::pythonAvailable())
+    const bool decoder = optest::pythonAvailable();
+    if (decoder)
     {
         const auto checked = optest::checkFiles (temp.folder);
         EXPECT_EQ (checked.exitCode, 0) << checked.output;
@@ -354,8 +395,12 @@ TEST_F (MainPanel, BackUpAndRestoreBehindAProgressDialogThatCannotBeDismissed)
 
     d.confirmButton.triggerClick();
     ASSERT_TRUE (testwait::pumpUntil ([&] { return d.isVisible() && d.progressMode; }));
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! d.isVisible(); }, 30000)) << escapeText (d.title + ": " + d.message);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! d.isVisible(); })) << escapeText (d.title + ": " + d.message);
     EXPECT_EQ (h->amp->state().presets[1].name, "Crunch");
+
+    // Everything else ran; the one part left out is recorded.
+    if (! decoder)
+        GTEST_SKIP() << "python3 not found; the backup was not checked by the independent decoder";
 }
 
 TEST_F (MainPanel, EachFailureShowsItsTitleAndTextAndLosesNothing)
