@@ -88,7 +88,7 @@ run_ctest() {   # stage name, dir, extra ctest args...  (CTEST_JOBS overrides th
 skip_reason() {
   awk -v test="$1" '
     $2 == "Test:" && $3 == test { inside = 1; next }
-    inside && /^<end of output>$/ { inside = 0 }
+    inside && /^<end of output>$/ { inside = 0; after = 0 }
     inside && after { print; found = 1; exit }
     inside && /: Skipped$/ { after = 1 }
     END { if (! found) print "(no reason given)" }' "$2" 2>/dev/null || echo "(no reason given)"
