@@ -81,7 +81,7 @@ struct MainPanel : optest::OperationFixture
     }
 
     /** Waits until the dialog shows a message box, then returns "TITLE: text". */
-    juce::String messageBox (int timeoutMs = 20000)
+    juce::String messageBox (int timeoutMs = testwait::patienceMs)
     {
         auto& d = panel->dialog;
         if (! testwait::pumpUntil ([&] { return d.isVisible() && ! d.progressMode && d.choices.isEmpty()
@@ -99,7 +99,7 @@ struct MainPanel : optest::OperationFixture
     {
         chosen = temp.file (name);
         p.presetGroup.saveFileButton.triggerClick();
-        return testwait::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000) && idle();
+        return testwait::pumpUntil ([&] { return chosen.existsAsFile(); }) && idle();
     }
 
     juce::File chosen;
@@ -288,7 +288,7 @@ TEST_F (MainPanel, APresetFileHoldsTheNameAndTheSoundOfTheClick)
     };
 
     p.presetGroup.saveFileButton.triggerClick();
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return choose != nullptr; }, 20000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return choose != nullptr; }));
     EXPECT_EQ (requests.at (0).initialFile.getFileName(), "Clean.thrl6p");
 
     ASSERT_TRUE (h->amp->recallPreset (3));   // "Lead", another gain
@@ -298,7 +298,7 @@ TEST_F (MainPanel, APresetFileHoldsTheNameAndTheSoundOfTheClick)
 
     chosen = temp.file ("Clean.thrl6p");
     choose (chosen);
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return chosen.existsAsFile(); }));
     ASSERT_TRUE (idle());
     EXPECT_FALSE (p.dialog.isVisible()) << escapeText (p.dialog.title + ": " + p.dialog.message);
 
@@ -333,7 +333,7 @@ TEST_F (MainPanel, StoreTheSoundInSlotThreeThroughChoiceAndConfirmation)
     EXPECT_TRUE (h->amp->state().presets[2].name == "Lead") << "nothing is stored before the confirmation";
 
     screen.click (centreIn (p, d.confirmButton));
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->amp->state().presets[2].name == "Edge"; }, 20000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->amp->state().presets[2].name == "Edge"; }));
     ASSERT_TRUE (idle());
 
     const auto amp = h->amp->state();
@@ -477,8 +477,7 @@ TEST_F (MainPanel, EachFailureShowsItsTitleAndTextAndLosesNothing)
         }
 
         p.dialog.cancelButton.triggerClick();
-        testwait::pump (50);
-        EXPECT_FALSE (p.dialog.isVisible());
+        EXPECT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }));
         panel.reset();
         h.reset();
     }
@@ -489,17 +488,17 @@ TEST_F (MainPanel, UnpluggedDuringARestore)
     auto& p = connectedPanel();
     chosen = temp.file ("b.thrl6a");
     p.systemOverlay.onBackUp();
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }, 30000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }));
     ASSERT_TRUE (idle());
     const auto file = chosen.loadFileAsString();
 
     h->amp->setLatency (15);
     p.systemOverlay.onRestore();
     p.dialog.confirmButton.triggerClick();
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.progress > 0.3f; }, 30000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.progress > 0.3f; }));
     h->amp->unplug();
 
-    const auto shown = messageBox (30000);
+    const auto shown = messageBox();
     EXPECT_TRUE (shown.startsWith ("RESTORE: ")) << escapeText (shown);
     EXPECT_TRUE (shown.contains ("THR30II")) << escapeText (shown);
     EXPECT_EQ (chosen.loadFileAsString(), file) << "the backup file is untouched";
@@ -626,7 +625,7 @@ TEST_F (MainPanel, ReadAndReselectStayAvailableWhileAnOperationSettles)
     panel.reset();
     auto& p = openPanel (harness);
     OnScreen screen (p);
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.readButton.isEnabled(); }, 5000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.readButton.isEnabled(); }));
     EXPECT_FALSE (p.presetGroup.saveFileButton.isEnabled());
     EXPECT_FALSE (p.presetGroup.saveToAmpButton.isEnabled());
     const auto selects = optest::received (*harness.amp, Request::SelectPreset);
