@@ -149,7 +149,7 @@ if has_stage fuzz; then
 fi
 
 if has_stage tsan; then
-  banner "ThreadSanitizer build (clang): core and plug-in tests"
+  banner "ThreadSanitizer build (clang): core, library and plug-in tests"
   configure build/check-tsan "${tsan_args[@]}"
   cmake --build build/check-tsan --target core_tests library_tests plugin_tests
   banner "Tests (TSan), each run until it fails, three times"
