@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Builds everything and runs every check: the core, library, plug-in and GUI tests (GUI tests side
-# by side on a pool of virtual displays) in a Release build, the Debian package installed and the
-# plug-in in a real host (Ardour 7), the whole suite under AddressSanitizer and UBSan, the core,
-# library and engine tests under ThreadSanitizer (repeated), a short run of each fuzzer, the
-# benchmarks as a report, and the Windows build with its checks under Wine. Fails when anything
-# fails; the summary gives each step's time.
+# Builds everything and runs every check: the core, library, plug-in, GUI, demo and hosting tests
+# (GUI tests side by side on a pool of virtual displays) in a Release build, the Debian package
+# installed and the plug-in in real hosts (Ardour 7, jalv), the suite under AddressSanitizer and
+# UBSan (all but the two hosting tests, which load the built bundles), the core, library and
+# plug-in tests under ThreadSanitizer (repeated), a short run of each fuzzer, the benchmarks as a
+# report (one that ends in an error, or none run, fails it), and the Windows build with its checks
+# under Wine. Fails when anything fails; the summary gives each step's time.
 #
-# AMBY_CHECK_STAGES: any of "release host asan tsan fuzz bench windows" (default: all of them).
+# AMBY_CHECK_STAGES: any of "release host asan tsan fuzz bench windows" (default: all of them); any
+# other name is refused before anything is installed or built.
 # Each stage's summary counts skipped tests apart from passed ones; with CI=true a stage fails on any
-# skip but the one a connected amplifier causes.
+# skip but the one a connected amplifier causes, and that one only with its own reason (the Windows
+# checks, scripts/windows-checks.sh, keep their own list of allowed skips).
 # The build folders are this script's own (build/check-*): the product command (scripts/run.sh)
 # never changes what is built or run here, and the other way round.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-stages=${AMBY_CHECK_STAGES:-"release host asan tsan fuzz bench windows"}
+all_stages="release host asan tsan fuzz bench windows"
+stages=${AMBY_CHECK_STAGES-$all_stages}
+# A misspelt stage would otherwise run nothing and pass: refused before anything is installed or built.
+for stage in $stages; do
+  [[ " $all_stages " == *" $stage "* ]] \
+    || { echo "check.sh: no stage \"$stage\" (AMBY_CHECK_STAGES takes any of: $all_stages)" >&2; exit 2; }
+done
+[[ -n "${stages// /}" ]] || { echo "check.sh: AMBY_CHECK_STAGES names no stage (any of: $all_stages)" >&2; exit 2; }
 fuzz_seconds=${AMBY_FUZZ_SECONDS:-20}
 jobs=$(nproc)
 
@@ -55,22 +65,40 @@ run_ctest() {   # stage name, dir, extra ctest args...  (CTEST_JOBS overrides th
   local skipped unexpected count=0
   skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" | sort -u)
   [[ -z "$skipped" ]] || count=$(wc -l <<<"$skipped")
-  unexpected=$(grep -vxF -f <(printf '%s\n' "${allowed_skips[@]}") <<<"$skipped" || true)
+  # Each skip with the reason its test gave ("NAME: REASON"), from ctest's record of every output.
+  local reasons
+  reasons=$(while IFS= read -r test; do
+              [[ -z "$test" ]] || echo "$test: $(skip_reason "$test" "$dir/Testing/Temporary/LastTest.log")"
+            done <<<"$skipped")
+  unexpected=$(grep -vxF -f <(printf '%s\n' "${allowed_skips[@]}") <<<"$reasons" || true)
   line="${line:-no test result}; $count skipped${skipped:+: $(echo $skipped)}"
   summary+=("$name: $line")
   echo "$name: $line"
   if [[ -n "$unexpected" && "${CI:-}" == true ]]; then
-    echo "$name: FAIL: skipped, and only a connected amplifier may skip a test: $(echo $unexpected)"
+    echo "$name: FAIL: skipped, and only a connected amplifier may skip a test:"
+    printf '  %s\n' "$unexpected"
     summary+=("$name: FAIL: tests skipped in CI")
     status=1
   fi
   return $status
 }
 
-# The one legitimate skip: the amplifier is really connected to the machine running the tests, so
-# the test of an amplifier that is not listed cannot run. In CI (CI=true) any other skip fails the
-# stage: a missing tool or isolation must not pass as a green run.
-allowed_skips=("UsbPort.LinkKeepsTryingWhileTheAmpIsNotListed")
+# The reason a skipped test gave: the line after GoogleTest's "FILE:LINE: Skipped" in the test's
+# output as ctest recorded it (test name, LastTest.log), or "(no reason given)".
+skip_reason() {
+  awk -v test="$1" '
+    $2 == "Test:" && $3 == test { inside = 1; next }
+    inside && /^<end of output>$/ { inside = 0; after = 0 }
+    inside && after { print; found = 1; exit }
+    inside && /: Skipped$/ { after = 1 }
+    END { if (! found) print "(no reason given)" }' "$2" 2>/dev/null || echo "(no reason given)"
+}
+
+# The one legitimate skip, with its reason: the amplifier is really connected to the machine running
+# the tests, so the test of an amplifier that is not listed cannot run. In CI (CI=true) any other
+# skip, and this test skipped for any other reason, fails the stage: a missing tool or isolation
+# must not pass as a green run.
+allowed_skips=("UsbPort.LinkKeepsTryingWhileTheAmpIsNotListed: a THR30II is connected to this machine")
 
 release_args=(-DCMAKE_BUILD_TYPE=Release -DAMBY_TESTS=ON -DAMBY_HOST_TEST=ON -DAMBY_BENCH=ON -DAMBY_FUZZ=OFF
               -DAMBY_SANITIZE= -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
@@ -121,7 +149,7 @@ if has_stage fuzz; then
 fi
 
 if has_stage tsan; then
-  banner "ThreadSanitizer build (clang): core and plug-in tests"
+  banner "ThreadSanitizer build (clang): core, library and plug-in tests"
   configure build/check-tsan "${tsan_args[@]}"
   cmake --build build/check-tsan --target core_tests library_tests plugin_tests
   banner "Tests (TSan), each run until it fails, three times"

@@ -97,6 +97,30 @@ TEST (UsbPort, SendingWithoutAnOpenPortFails)
     EXPECT_FALSE (port.send ({ 0xF0, 0x00, 0xF7 }));
 }
 
+namespace
+{
+/** The USB port, counting the times the link looks for the amplifier (once an attempt). */
+class CountedUsbPort : public thr::ThrPort
+{
+public:
+    explicit CountedUsbPort (std::atomic<int>& looksToCount) : looks (looksToCount) {}
+
+    bool isPresent() override
+    {
+        const bool present = port.isPresent();
+        ++looks;
+        return present;
+    }
+    bool open (MessageHandler onMessage) override { return port.open (std::move (onMessage)); }
+    void close() override { port.close(); }
+    bool send (std::vector<uint8_t> const& message) override { return port.send (message); }
+
+private:
+    std::atomic<int>& looks;
+    UsbPort port;
+};
+} // namespace
+
 TEST (UsbPort, LinkKeepsTryingWhileTheAmpIsNotListed)
 {
     if (UsbPort().isPresent())
@@ -105,15 +129,19 @@ TEST (UsbPort, LinkKeepsTryingWhileTheAmpIsNotListed)
     UniqueLockName lock ("usb");
     juce::TemporaryFile logTemp (".log");
     Recorder listener;
-    ThrLink link (listener);   // the USB port
+    std::atomic<int> looks { 0 };
+    ThrLink link (listener, std::make_unique<CountedUsbPort> (looks));
     link.retryIntervalMs = 50;
     link.lockName = lock.name;
     link.logFile = logTemp.getFile();
     link.startThread();
 
-    ASSERT_TRUE (waitFor ([&] { return link.state.load() == State::Connecting; }));
-    juce::Thread::sleep (link.retryIntervalMs * 4);
+    ASSERT_TRUE (waitFor ([&] { return link.state.load() == State::Connecting && looks.load() > 0; }));
+    // Three more attempts, each finding no amplifier: the link still connects, and said why once.
+    const auto first = looks.load();
+    ASSERT_TRUE (waitFor ([&] { return looks.load() >= first + 3; })) << "the link stopped trying";
     EXPECT_EQ (link.state.load(), State::Connecting);
+    EXPECT_EQ (listener.stateLog(), std::vector<State> { State::Connecting });
 
     ASSERT_TRUE (thr::DiagnosticLog::shared (link.logFile)->flush (10000));
     const auto log = logTemp.getFile().loadFileAsString();

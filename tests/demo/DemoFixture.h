@@ -56,8 +56,12 @@ public:
     {
         auto& top = *target.getTopLevelComponent();
         const auto centre = target.getLocalBounds().getCentre();
-        juce::Desktop::setMousePosition (target.localPointToGlobal (centre));
-        lookprobe::pump (150);   // the server's own reports of the move come first
+        const auto global = target.localPointToGlobal (centre);
+        juce::Desktop::setMousePosition (global);
+        // The server's own report of the move comes first: the pointer's source is then there.
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        EXPECT_TRUE (pumpUntil ([&] { return source.getScreenPosition().roundToInt().getDistanceFrom (global) <= 1; }))
+            << "the pointer never reported its move";
         time += 1000;
         send (top, top.getLocalPoint (&target, centre), {});
     }
@@ -96,7 +100,7 @@ public:
         {
             if (tryChoosing (box, itemId))
                 return true;
-            pumpUntil ([] { return popup() == nullptr; }, 5000);
+            pumpUntil ([] { return popup() == nullptr; });
         }
         return false;
     }
@@ -116,12 +120,14 @@ private:
     {
         click (box);
         juce::Component::SafePointer<juce::Component> menu;
-        if (! pumpUntil ([&] { return (menu = popup()) != nullptr && menu->isShowing(); }, 5000))
+        if (! pumpUntil ([&] { return (menu = popup()) != nullptr && menu->isShowing(); }))
             return false;
 
-        // The pop-up takes no release in its first quarter second; its rows are its children, in
-        // the menu's order.
-        lookprobe::pump (350);
+        // The pop-up takes no release in the first 250 ms after it was made (the framework's rule,
+        // on its millisecond counter), which is no later than it was seen; its rows are its
+        // children, in the menu's order.
+        const auto seen = juce::Time::getMillisecondCounter();
+        pumpUntil ([seen] { return juce::Time::getMillisecondCounter() > seen + 300; });
         const auto index = itemId - 1;
         if (menu == nullptr || index < 0 || index >= menu->getNumChildComponents())
             return false;
@@ -135,9 +141,9 @@ private:
             if (menu == nullptr)
                 return false;
             send (*menu, p, mods);
-            lookprobe::pump (60);
+            lookprobe::pump (60);   // the pop-up reads the pointer in its own timer, 20 times a second
         }
-        return pumpUntil ([] { return popup() == nullptr; }, 5000) && box.getSelectedId() == itemId;
+        return pumpUntil ([] { return popup() == nullptr; }) && box.getSelectedId() == itemId;
     }
 
     void send (juce::Component& top, juce::Point<int> p, juce::ModifierKeys mods)
@@ -167,10 +173,14 @@ struct DemoFixture : ::testing::Test
         // A pop-up menu closes at once in an application without the keyboard focus. The focus is
         // taken once the window is on screen, and the server's reports of it are let in before
         // any menu opens.
-        pumpUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }, 5000);
-        lookprobe::pump (100);
-        window->grabKeyboardFocus();
-        pumpUntil ([this] { return window->getPeer()->isFocused() && juce::Process::isForegroundProcess(); }, 5000);
+        ASSERT_TRUE (pumpUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }));
+        // Asked again until the server has mapped the window and says it has the focus.
+        ASSERT_TRUE (pumpUntil ([this]
+        {
+            if (! window->getPeer()->isFocused())
+                window->grabKeyboardFocus();
+            return window->getPeer()->isFocused() && juce::Process::isForegroundProcess();
+        })) << "the demo's window never took the keyboard focus";
         lookprobe::pump (200);
         ASSERT_TRUE (connected()) << "the editor never showed the simulated amp connected";
     }
@@ -200,7 +210,7 @@ struct DemoFixture : ::testing::Test
     /** A picture of the whole window's content, for the README. */
     void picture (const juce::String& name)
     {
-        pumpUntil ([this] { return ! editor().badge.isVisible(); }, 5000);   // the zoom badge fades
+        EXPECT_TRUE (pumpUntil ([this] { return ! editor().badge.isVisible(); }));   // the zoom badge fades
         lookprobe::pump (150);
         for (auto* tip : visibleTooltips())   // a tip where the test's pointer was left is no part of it
             tip->hideTip();

@@ -7,6 +7,7 @@
 #include "editor/AmbyControlEditor.h"
 #include "editor/AmbyControlPanel.h"
 #include "tests/gui/WidgetHarness.h"
+#include "tests/library/LibraryFixture.h"
 #include "tests/plugin/OperationSupport.h"
 #include "tests/TestProcessor.h"
 #include "tests/TestSignals.h"
@@ -61,6 +62,7 @@ struct MainPanel : optest::OperationFixture
         panel.reset();
         other.reset();
         AmbyControlPanel::fileDialogOverride() = nullptr;
+        LibraryDrawer::folderOverride() = nullptr;
         OperationFixture::TearDown();
     }
 
@@ -80,7 +82,7 @@ struct MainPanel : optest::OperationFixture
     }
 
     /** Waits until the dialog shows a message box, then returns "TITLE: text". */
-    juce::String messageBox (int timeoutMs = 20000)
+    juce::String messageBox (int timeoutMs = testwait::patienceMs)
     {
         auto& d = panel->dialog;
         if (! testwait::pumpUntil ([&] { return d.isVisible() && ! d.progressMode && d.choices.isEmpty()
@@ -98,7 +100,7 @@ struct MainPanel : optest::OperationFixture
     {
         chosen = temp.file (name);
         p.presetGroup.saveFileButton.triggerClick();
-        return testwait::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000) && idle();
+        return testwait::pumpUntil ([&] { return chosen.existsAsFile(); }) && idle();
     }
 
     juce::File chosen;
@@ -148,6 +150,14 @@ TEST_F (MainPanel, ConnectingThenConnected)
 
 TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
 {
+    // A file and a library of two sounds, each unlike the amp's: opened or played, they would show.
+    librarytest::TestFolder sounds;
+    chosen = librarytest::writeSound (temp.folder, "Opened.thrl6p", "Opened", librarytest::tone ("THR10X_Brown2", "Phaser"));
+    librarytest::writeSound (sounds.folder, "Crunch.thrl6p", "Crunch", librarytest::tone ("THR10C_Mini", "L6Flanger"));
+    librarytest::writeSound (sounds.folder, "Lead.thrl6p", "Lead", librarytest::tone ("THR10_Brit", "Phaser", "LargePlate1"));
+    const auto folder = sounds.folder;
+    LibraryDrawer::folderOverride() = [folder] { return folder; };
+
     connected();
     other = std::make_unique<SyncHarness>();   // the same claim name: the amplifier is taken
     auto& second = *other;
@@ -161,10 +171,33 @@ TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
         EXPECT_NEAR (c->getAlpha(), 97.0f / 255.0f, 0.002f);
         EXPECT_FALSE (c->isEnabled());
     }
-    EXPECT_FALSE (p.presetGroup.openFileButton.isEnabled()) << "a file's sound would go to an amp another instance holds";
     EXPECT_GT (pixelsNear (snapshot (p), statusArea, corla::Palette::text, 12), 40);
 
+    const auto ampBefore = h->amp->state().current;
+    std::vector<float> before;
+    for (int slot = 0; slot < ambyc::numSlots; ++slot)
+        before.push_back (second.plain (slot));
+    const auto shownName = [&] { const std::lock_guard<std::mutex> g (second.sync().lock); return second.sync().currentPresetName; };
+    const auto nameBefore = shownName();
+
     OnScreen screen (p);
+
+    // Open: no file is asked for, none opened.
+    screen.click (centreIn (p, p.presetGroup.openFileButton));
+    EXPECT_TRUE (requests.empty()) << "a file's sound would go to an amp another instance holds";
+
+    // The library opens, and says why a sound clicked or reached with the arrow keys does not play.
+    screen.click (centreIn (p, p.libraryButton));
+    ASSERT_TRUE (p.libraryShown);
+    auto& drawer = p.libraryDrawer;
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer.list.getRowCount() == 2; }));
+    const auto firstRow = drawer.list.getRowPosition (0, true).getCentre();
+    screen.click (p.getLocalPoint (&drawer.list, firstRow));
+    EXPECT_EQ (drawer.selectedFiles(), std::vector<juce::File> { sounds.folder.getChildFile ("Crunch.thrl6p") });
+    p.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (drawer.selectedFiles(), std::vector<juce::File> { sounds.folder.getChildFile ("Lead.thrl6p") });
+    EXPECT_EQ (drawer.statusText(), "THR30II used by another Amby Control: choosing a sound does not play it");
+
     auto& gainKnob = *dynamic_cast<juce::Slider*> (findById (p, "gainKnob"));
     const auto gainBefore = second.plain (ambyc::gain);
     const auto knobCentre = centreIn (p, gainKnob) - juce::Point<int> (0, 10);
@@ -176,12 +209,19 @@ TEST_F (MainPanel, UsedByAnotherInstanceDimsAndBlocksTheSoundControls)
     screen.click (p.getLocalPoint (&p.presetGroup.selector, ambyui::PresetSelector::slotBounds (3).getCentre().toInt()));
     screen.click (centreIn (p, *findById (p, "compOnSwitch")));
     screen.click (p.getLocalPoint (&p.ampZone.modelMatrix, ambyui::ModelMatrix::cellBounds (1, 2).getCentre()));
-    testwait::pump (100);
 
+    // Whatever the clicks and keys started has run once the second instance's tick, out of work,
+    // has gone to sleep; an edit would keep it awake.
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return ! second.sync().isTimerRunning(); })) << "the second instance has work";
     EXPECT_EQ (second.plain (ambyc::gain), gainBefore);
     EXPECT_EQ (second.plain (ambyc::preset), 0.0f);
     EXPECT_EQ (second.plain (ambyc::compOn), 0.0f);
     EXPECT_EQ (second.plain (ambyc::ampModel), 0.0f);
+    for (int slot = 0; slot < ambyc::numSlots; ++slot)
+        EXPECT_EQ (second.plain (slot), before[(size_t) slot]) << "slot " << slot;
+    EXPECT_EQ (shownName(), nameBefore);
+    EXPECT_EQ (h->amp->state().current.values, ampBefore.values);
+    EXPECT_EQ (h->amp->state().current.types, ampBefore.types);
     EXPECT_FALSE (p.dialog.isVisible());
 
     // The header stays usable: the system page opens.
@@ -249,7 +289,7 @@ TEST_F (MainPanel, APresetFileHoldsTheNameAndTheSoundOfTheClick)
     };
 
     p.presetGroup.saveFileButton.triggerClick();
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return choose != nullptr; }, 20000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return choose != nullptr; }));
     EXPECT_EQ (requests.at (0).initialFile.getFileName(), "Clean.thrl6p");
 
     ASSERT_TRUE (h->amp->recallPreset (3));   // "Lead", another gain
@@ -259,7 +299,7 @@ TEST_F (MainPanel, APresetFileHoldsTheNameAndTheSoundOfTheClick)
 
     chosen = temp.file ("Clean.thrl6p");
     choose (chosen);
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return chosen.existsAsFile(); }, 20000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return chosen.existsAsFile(); }));
     ASSERT_TRUE (idle());
     EXPECT_FALSE (p.dialog.isVisible()) << escapeText (p.dialog.title + ": " + p.dialog.message);
 
@@ -294,7 +334,7 @@ TEST_F (MainPanel, StoreTheSoundInSlotThreeThroughChoiceAndConfirmation)
     EXPECT_TRUE (h->amp->state().presets[2].name == "Lead") << "nothing is stored before the confirmation";
 
     screen.click (centreIn (p, d.confirmButton));
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->amp->state().presets[2].name == "Edge"; }, 20000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->amp->state().presets[2].name == "Edge"; }));
     ASSERT_TRUE (idle());
 
     const auto amp = h->amp->state();
@@ -326,17 +366,18 @@ TEST_F (MainPanel, BackUpAndRestoreBehindAProgressDialogThatCannotBeDismissed)
     EXPECT_TRUE (d.isVisible());
     std::set<juce::String> texts;
     float highest = 0.0f;
-    while (d.isVisible() && d.progressMode)
+    EXPECT_TRUE (testwait::pumpUntil ([&]
     {
-        testwait::pump (20);
         texts.insert (d.message);
         highest = juce::jmax (highest, d.progress);
-    }
+        return ! (d.isVisible() && d.progressMode);
+    })) << "the backup's progress never ended";
     EXPECT_GE (texts.size(), 3u) << "progress texts seen";
     EXPECT_GT (highest, 0.5f);
     EXPECT_FALSE (d.isVisible()) << "closed by itself on success: " << escapeText (d.title + ": " + d.message);
     ASSERT_TRUE (chosen.existsAsFile());
-    if (optest::pythonAvailable())
+    const bool decoder = optest::pythonAvailable();
+    if (decoder)
     {
         const auto checked = optest::checkFiles (temp.folder);
         EXPECT_EQ (checked.exitCode, 0) << checked.output;
@@ -355,8 +396,12 @@ TEST_F (MainPanel, BackUpAndRestoreBehindAProgressDialogThatCannotBeDismissed)
 
     d.confirmButton.triggerClick();
     ASSERT_TRUE (testwait::pumpUntil ([&] { return d.isVisible() && d.progressMode; }));
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! d.isVisible(); }, 30000)) << escapeText (d.title + ": " + d.message);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! d.isVisible(); })) << escapeText (d.title + ": " + d.message);
     EXPECT_EQ (h->amp->state().presets[1].name, "Crunch");
+
+    // Everything else ran; the one part left out is recorded.
+    if (! decoder)
+        GTEST_SKIP() << "python3 not found; the backup was not checked by the independent decoder";
 }
 
 TEST_F (MainPanel, EachFailureShowsItsTitleAndTextAndLosesNothing)
@@ -433,8 +478,7 @@ TEST_F (MainPanel, EachFailureShowsItsTitleAndTextAndLosesNothing)
         }
 
         p.dialog.cancelButton.triggerClick();
-        testwait::pump (50);
-        EXPECT_FALSE (p.dialog.isVisible());
+        EXPECT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }));
         panel.reset();
         h.reset();
     }
@@ -445,17 +489,17 @@ TEST_F (MainPanel, UnpluggedDuringARestore)
     auto& p = connectedPanel();
     chosen = temp.file ("b.thrl6a");
     p.systemOverlay.onBackUp();
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }, 30000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }));
     ASSERT_TRUE (idle());
     const auto file = chosen.loadFileAsString();
 
     h->amp->setLatency (15);
     p.systemOverlay.onRestore();
     p.dialog.confirmButton.triggerClick();
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.progress > 0.3f; }, 30000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.progress > 0.3f; }));
     h->amp->unplug();
 
-    const auto shown = messageBox (30000);
+    const auto shown = messageBox();
     EXPECT_TRUE (shown.startsWith ("RESTORE: ")) << escapeText (shown);
     EXPECT_TRUE (shown.contains ("THR30II")) << escapeText (shown);
     EXPECT_EQ (chosen.loadFileAsString(), file) << "the backup file is untouched";
@@ -582,7 +626,7 @@ TEST_F (MainPanel, ReadAndReselectStayAvailableWhileAnOperationSettles)
     panel.reset();
     auto& p = openPanel (harness);
     OnScreen screen (p);
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.readButton.isEnabled(); }, 5000));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.readButton.isEnabled(); }));
     EXPECT_FALSE (p.presetGroup.saveFileButton.isEnabled());
     EXPECT_FALSE (p.presetGroup.saveToAmpButton.isEnabled());
     const auto selects = optest::received (*harness.amp, Request::SelectPreset);

@@ -14,7 +14,12 @@
 #     in the system's LV2 folders (a copy the Debian package installed, say) is covered by an empty
 #     folder in that namespace: the framework's LV2 hosting searches those folders before the one
 #     it is given and takes the first bundle of a URI, so such a copy would stand in for the bundle
-#     under test.
+#     under test;
+#   - with AMBY_VST3_BUNDLE set (the VST3 bundle a test or host loads), every other VST3 bundle of
+#     the plug-in (its binary names "Amby Control" by "Dorn Audio") in the system's VST3 folders is
+#     covered the same way: a host such as Ardour searches those folders besides the path it is
+#     given, and a copy there has the same class. (A copy in ~/.vst3 or ~/.lv2 is out of reach once
+#     the command has a home of its own, as every check here gives it.)
 #
 # The plug-in itself is not told anything: the same bundle a user installs is tested.
 #
@@ -36,9 +41,9 @@ if [ "${1:-}" = "--inside" ]; then
         echo "isolated.sh: /var/tmp is not private" >&2
         exit 1
     }
+    mkdir "$private/empty"
     if [ -n "${AMBY_LV2_BUNDLE:-}" ]; then
         under_test=$(readlink -f "$AMBY_LV2_BUNDLE" || true)
-        mkdir "$private/empty"
         for manifest in /usr/lib/lv2/*/manifest.ttl /usr/local/lib/lv2/*/manifest.ttl \
                         /usr/lib64/lv2/*/manifest.ttl /usr/local/lib64/lv2/*/manifest.ttl; do
             bundle=$(dirname "$manifest")
@@ -46,6 +51,21 @@ if [ "${1:-}" = "--inside" ]; then
             grep -qF '<https://dorn-audio.example/amby-control>' "$manifest" || continue
             mount --bind "$private/empty" "$bundle"
             echo "isolated.sh: hid $bundle, another copy of the plug-in than $AMBY_LV2_BUNDLE" >&2
+        done
+    fi
+    if [ -n "${AMBY_VST3_BUNDLE:-}" ]; then
+        under_test=$(readlink -f "$AMBY_VST3_BUNDLE" || true)
+        for bundle in /usr/lib/vst3/*.vst3 /usr/local/lib/vst3/*.vst3 \
+                      /usr/lib64/vst3/*.vst3 /usr/local/lib64/vst3/*.vst3; do
+            [ -d "$bundle" ] && [ "$(readlink -f "$bundle")" != "$under_test" ] || continue
+            ours=false
+            for binary in "$bundle"/Contents/*/*.so; do
+                [ -f "$binary" ] && grep -qaF 'Amby Control' "$binary" && grep -qaF 'Dorn Audio' "$binary" \
+                    && ours=true && break
+            done
+            $ours || continue
+            mount --bind "$private/empty" "$bundle"
+            echo "isolated.sh: hid $bundle, another copy of the plug-in than $AMBY_VST3_BUNDLE" >&2
         done
     fi
     export AMBY_ISOLATED_VAR_TMP="$private/var-tmp"

@@ -8,7 +8,7 @@ replaced, so that the test definitions stay in tests/CMakeLists.txt alone.
 
 Prints each ctest test's outcome (its whole output when it fails) and ends with the number of
 test cases that passed. Exit status 1 when a test fails, is skipped (the bundles would then go
-unchecked) or none is found; 2 on bad arguments.
+unchecked), runs no test case (a filter that matches none) or none is found; 2 on bad arguments.
 """
 
 import json
@@ -35,6 +35,11 @@ def environment(props, replaced):
         env[name] = value
     env.update(replaced)
     return env
+
+
+def fail_patterns(props):
+    patterns = props.get("FAIL_REGULAR_EXPRESSION", [])
+    return [patterns] if isinstance(patterns, str) else patterns
 
 
 def passed_cases(output):
@@ -75,8 +80,11 @@ def main(argv):
             verdict = "skipped"
         elif status != 0:
             verdict = f"failed (exit status {status})"
-        elif any(re.search(p, output) for p in props.get("FAIL_REGULAR_EXPRESSION", [])):
-            verdict = "failed (a framework assertion in its output)"
+        elif any(re.search(p, output) for p in fail_patterns(props)):
+            verdict = "failed (its output matches " + ", ".join(
+                repr(p) for p in fail_patterns(props) if re.search(p, output)) + ")"
+        elif passed_cases(output) == 0:
+            verdict = "failed (no test case ran: its filter matches none)"
         else:
             verdict = "passed"
         count = passed_cases(output)

@@ -116,10 +116,15 @@ inline juce::String ellipsis() { return juce::String (juce::CharPointer_UTF8 ("\
 struct OperationFixture : synctest::HarnessFixture
 {
     /** Waits for the completion, then checks that it came once, on the message thread, with text. */
-    static void expectOnce (Completions& done, juce::String const& text)
+    void expectOnce (Completions& done, juce::String const& text)
     {
         ASSERT_TRUE (done.wait()) << "no completion; expected " << text;
-        testwait::pump (60);   // nothing more must come: a second completion would come from a later tick
+        // Nothing more must come. A second completion would come from a later tick, so the check
+        // waits until the operation holds no completion any more and the tick, out of work, has
+        // gone to sleep (after AmpSync::ticksBeforeSleep ticks without work).
+        auto& sync = h->sync();
+        EXPECT_TRUE (testwait::pumpUntil ([&] { return ! sync.busy && ! sync.settleCallback && ! sync.isTimerRunning(); }))
+            << "the operation did not end, or the engine's tick never went to sleep";
         EXPECT_EQ (done.results, std::vector<juce::String> { text });
         EXPECT_EQ (done.offMessageThread.load(), 0);
     }

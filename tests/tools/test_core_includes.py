@@ -47,6 +47,9 @@ def includes_above(root):
 
 class CoreIncludes(unittest.TestCase):
     def test_the_protocol_includes_nothing_above_it(self):
+        # A wrong or empty folder would hold no include at all, and pass.
+        sources = [n for _, _, names in os.walk(os.path.join(ROOT, LAYER)) for n in names if n.endswith((".h", ".cpp"))]
+        self.assertTrue(sources, "no source file in %s: nothing was checked" % os.path.join(ROOT, LAYER))
         found = includes_above(ROOT)
         self.assertEqual(found, [], "thr/ must include only thr/, the framework and the system:\n"
                          + "\n".join("  %s includes %s" % f for f in found))

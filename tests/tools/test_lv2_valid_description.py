@@ -2,7 +2,8 @@
 """The LV2 description steps of the build, in the build's order (scale points, then the schema
 mending), on a small bundle laid out as the framework writes it: the result passes lv2_validate
 where that tool is installed, keeps every list, toggle and range, and a description the step does
-not recognise fails, leaving every file as it was.
+not recognise fails, leaving every file as it was. Without lv2_validate (or the sordi it runs) the
+other checks run, and the script ends in status 77, which ctest records as a skip.
 
 usage: test_lv2_valid_description.py path/to/scripts"""
 import os
@@ -13,6 +14,7 @@ import tempfile
 import unittest
 
 SCRIPTS = None
+UNVALIDATED = []   # the checks that could not run lv2_validate
 URI = "https://example/amby-control"
 
 MANIFEST = """@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .
@@ -207,6 +209,8 @@ class ValidDescription(unittest.TestCase):
         have_validator = shutil.which("lv2_validate") and shutil.which("sordi")
         if have_validator:
             self.assertTrue(bundle.validate(), "the framework's description should fail the schema")
+        else:
+            UNVALIDATED.append(self.id())
 
         status, err = bundle.build_steps()
         self.assertEqual(status, 0, err)
@@ -264,4 +268,10 @@ class ValidDescription(unittest.TestCase):
 
 if __name__ == "__main__":
     SCRIPTS = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "scripts")
-    unittest.main()
+    outcome = unittest.main(exit=False).result
+    if not outcome.wasSuccessful():
+        sys.exit(1)
+    if UNVALIDATED:
+        print("test_lv2_valid_description.py: Skipped\n"
+              "lv2_validate or sordi not found; the mended description was not checked against the LV2 schema")
+        sys.exit(77)

@@ -13,7 +13,7 @@
 # Ardour runs with a private configuration and cache (the user's own Ardour set-up is never read or
 # written), and through tests/host/isolated.sh: without MIDI devices and in a network namespace of
 # its own, so the plug-in neither reaches a real amplifier nor takes the claim a plug-in in a running
-# DAW holds.
+# DAW holds, and with every other copy of the plug-in in the system's VST3 and LV2 folders hidden.
 set -uo pipefail
 
 format=${1:?usage: check.sh vst3|lv2 BUNDLE}
@@ -67,6 +67,8 @@ expected=("Preset" "Amp Model" "Cabinet" "Guitar Volume" "Audio Volume" "Gain" "
 
 case "$format" in
   vst3)
+    # Ardour also searches the system's VST3 folders; isolated.sh covers any other copy there.
+    export AMBY_VST3_BUNDLE=$bundle
     ln -s "$bundle" "$work/plugins/$(basename "$bundle")"
     echo "== scan: $bundle"
     LD_LIBRARY_PATH=/usr/lib/ardour7 isolated timeout -k 5 "$step_timeout" "$scanner" -f -v \
