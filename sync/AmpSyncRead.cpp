@@ -96,23 +96,28 @@ void AmpSync::presetAnswered (std::shared_ptr<ReadJob> const& job, Reply const& 
     if (reply.status == Status::NotConnected)
         return;
 
-    if (reply.status == Status::Ok)
-        if (const auto a = thr::valueAnswer (reply.frame); a && a->result == 0)
+    // A preset number other than 0..4 is no answer (a damaged one must not select preset 5).
+    const auto a = reply.status == Status::Ok ? thr::valueAnswer (reply.frame) : std::nullopt;
+    const bool answered = a && a->result == 0 && a->value <= 4;
+    if (! answered && (reply.status == Status::Ok || reply.status == Status::Refused))
+        job->incomplete = true;
+
+    if (answered)
+    {
+        const int p = (int) a->value + 1;
+        job->preset = p;
+        // -1: the sound the amplifier plays was sent as no stored preset, and the preset
+        // shown stays "none" until a preset is chosen here or on the amplifier.
+        if (const int old = ampPreset.load(); old != -1)
         {
-            const int p = (int) std::min<uint32_t> (a->value, 4) + 1;
-            job->preset = p;
-            // -1: the sound the amplifier plays was sent as no stored preset, and the preset
-            // shown stays "none" until a preset is chosen here or on the amplifier.
-            if (const int old = ampPreset.load(); old != -1)
-            {
-                ampPreset = p;
-                if (old != p)
-                    job->presetFresh = true;   // the amplifier now shows another preset than it did
-                // The preset shown is the amplifier's, also after a choice it refused or one
-                // whose answer went astray (applied unless a newer choice was made meanwhile).
-                queueUpdate ({ Update::Value, ambyc::preset, (double) p, job->counts[0], job->generation, nullptr });
-            }
+            ampPreset = p;
+            if (old != p)
+                job->presetFresh = true;   // the amplifier now shows another preset than it did
+            // The preset shown is the amplifier's, also after a choice it refused or one
+            // whose answer went astray (applied unless a newer choice was made meanwhile).
+            queueUpdate ({ Update::Value, ambyc::preset, (double) p, job->counts[0], job->generation, nullptr });
         }
+    }
 
     if (job->typesReceived != 4)
     {

@@ -240,3 +240,23 @@ TEST_F (AmpFaults, ValuesTheAmpDidNotGiveAreAskedAgain)
         h.reset();
     }
 }
+
+TEST_F (AmpFaults, ADamagedPresetNumberSelectsNothing)
+{
+    // The amp plays its second preset and answers the preset question with a damaged number: the
+    // preset shown stays the second (a number past 5 once showed the fifth), and is asked again.
+    auto& t = connected();
+    ASSERT_TRUE (t.amp->recallPreset (2));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.plain (s::preset) == 2.0f; }));
+    ASSERT_TRUE (t.settle());
+
+    t.amp->addFault ({ Action::Garble, Req::AskSystem, 0, 0, 0x7fc00000u });
+    t.sync().readRequested = true;
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.sync().readRetryPending.load(); }));
+    EXPECT_EQ (t.plain (s::preset), 2.0f);
+    EXPECT_EQ (shownName (t.sync()), t.amp->state().presets[1].name);
+
+    t.amp->clearFaults();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! t.sync().readRetryPending.load() && t.settle(); }));
+    EXPECT_EQ (t.plain (s::preset), 2.0f);
+}
