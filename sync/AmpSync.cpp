@@ -354,8 +354,13 @@ void AmpSync::service()
         // While the work ran, the amplifier's own reports were dropped (a knob turned, a preset
         // recalled there): the engine learns what the amplifier has now, so that the next edit or
         // push does not overwrite a change made on the amplifier with a sound it no longer has.
-        if (reportsDropped.exchange (false) && isConnected())
-            requestReadAll (false);
+        // An operation that failed after talking to the amplifier may have left it half-way (a
+        // preset uploaded but its name not, a sound half-written): the engine reads what it has,
+        // with the preset names.
+        const bool dropped = reportsDropped.exchange (false);
+        const bool failedOnAmp = outcome->result.failed() && operationTalked.exchange (false);
+        if (isConnected() && (dropped || failedOnAmp))
+            requestReadAll (failedOnAmp);
 
         if (outcome->result.wasOk() && outcome->label.isNotEmpty() && isConnected())
         {
@@ -427,7 +432,7 @@ void AmpSync::service()
         if (std::exchange (pushRetry, false) && ampSynced)
             push();
         else
-            requestReadAll (false);
+            requestReadAll (true);
     }
 
     if (readNamesRequested || readRequested)

@@ -358,6 +358,7 @@ public:
     std::atomic<bool> modified { false };
     std::atomic<bool> busy { false };
     std::atomic<bool> reportsDropped { false };   // the amplifier reported a change while busy
+    std::atomic<bool> operationTalked { false };  // the running operation sent the amplifier a request
     std::atomic<bool> closing { false };
 
     mutable std::mutex lock;             // guards the members below marked "lock"

@@ -55,6 +55,7 @@ bool AmpSync::startOperation (std::function<juce::Result()> work, Completion aft
     {
         submitEdits();   // edits made before the operation go out first
         ++generation;
+        operationTalked = false;
         worker = std::thread ([this, work = std::move (work), afterWork = std::move (afterWork),
                                onDone = std::move (onDone), label]
         {
@@ -82,6 +83,7 @@ Reply AmpSync::call (Builder build, Expect expect)
     if (closing)
         return {};
 
+    operationTalked = true;
     link->submit ({ std::move (build), expect,
                     [box] (Reply const& r)
                     {
@@ -253,7 +255,10 @@ void AmpSync::push()
         // parameters still hold the sound that belongs there, and it is sent again after a pause,
         // rather than a read taking the half-written one into the parameters.
         if (result.failed() && isConnected())
+        {
+            operationTalked = false;   // no read of the half-written sound
             retryLater (true);
+        }
         else
             requestReadAll (true);
     };

@@ -6,6 +6,7 @@
 #include "OperationSupport.h"
 
 #include "sync/SlotValues.h"
+#include "tests/core/ToneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -259,4 +260,23 @@ TEST_F (AmpFaults, ADamagedPresetNumberSelectsNothing)
     t.amp->clearFaults();
     ASSERT_TRUE (testwait::pumpUntil ([&] { return ! t.sync().readRetryPending.load() && t.settle(); }));
     EXPECT_EQ (t.plain (s::preset), 2.0f);
+}
+
+TEST_F (AmpFaults, AFailedStoreLeavesTheNamesTheAmpHas)
+{
+    // A library sound is stored in slot 2, but the amp answers the name questions with a bare
+    // acknowledgement: the store fails having uploaded the preset. Once the amp answers again, the
+    // slot shows the name the amp really has (it showed the old one until the next full read).
+    auto& t = connected();
+    t.amp->addFault ({ Action::Short, Req::AskPresetName, 0, 0 });
+    Completions done;
+    t.sync().saveSoundToAmp (1, "Stored Here", tonefixtures::makeTone(), done.record());
+    ASSERT_TRUE (done.wait());
+    ASSERT_NE (done.last(), "ok");
+    ASSERT_EQ (t.amp->state().presets[1].name, "Stored Here");
+
+    t.amp->clearFaults();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! t.sync().readRetryPending.load() && t.settle(); }));
+    const std::lock_guard<std::mutex> g (t.sync().lock);
+    EXPECT_EQ (t.sync().presetNames[1], "Stored Here");
 }

@@ -520,9 +520,10 @@ TEST_F (BackupRestore, RefusedTypeQuestionInTheClosingReadEndsTheSettling)
         expectOnce (done, "unit type: refused by the THR30II");
         t.amp->clearFaults();
 
-        // The refusal came from the closing read (whose four type questions were all asked), the
-        // link stayed up, and the progress is gone.
-        EXPECT_EQ (received (*t.amp, Req::AskUnitType) - typesBefore, c.typeQuestion + 3);
+        // The refusal came from the closing read (whose four type questions were all asked; the
+        // failed read is then tried again once, with four more), the link stayed up, and the
+        // progress is gone.
+        EXPECT_EQ (received (*t.amp, Req::AskUnitType) - typesBefore, c.typeQuestion + 3 + 4);
         EXPECT_EQ (received (*t.amp, Req::Activate), activations);
         EXPECT_FALSE (sync.operationInProgress());
         EXPECT_EQ (progressText (sync), "");
