@@ -291,9 +291,12 @@ void SoundRecorder::closePending()
     pending = Pending::none;
     const auto after = sample();
 
-    if (kind == Pending::whole && ! comparing)
+    // The sound a project or the first read of the amp brings is where the history starts: there
+    // is nothing before it to go back to (the parameters' defaults are no sound of the user's).
+    if (kind == Pending::whole && ! comparing && started)
         history.record (SoundHistory::Kind::whole, -1, known, after, now());
     known = after;
+    started = true;
 }
 
 void SoundRecorder::timerCallback()

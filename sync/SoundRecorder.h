@@ -100,6 +100,7 @@ private:
     bool opening = false;     // a file is being opened: its parameter gestures are the whole step's
     bool applying = false;    // a step is being played back: nothing it does is recorded
     bool comparing = false;
+    bool started = false;     // a sound of the user's is known: whole sounds from now on are steps
     HeldSound edited;         // while comparing: the sound to come back to
     int amendReads = -1;      // a new type's settings read back until this many reads are done
     double amendUntil = 0.0;

@@ -293,3 +293,36 @@ TEST_F (SoundRecorderTest, UndoWaitsWhileTheAmpIsAway)
     recorder().undo();
     EXPECT_TRUE (near (t.plain (s::gain), 0.5f));
 }
+
+TEST_F (SoundRecorderTest, AStateTheHostRestoresIsOneStepButNotTheFirstOne)
+{
+    juce::MemoryBlock project;
+    {
+        auto& saved = start();
+        saved.setPlain (s::gain, 0.45f);
+        ASSERT_TRUE (settled());
+        saved.processor->getStateInformation (project);
+    }
+    h.reset();
+
+    // A project loaded before the amp was ever read is where the history starts.
+    auto& t = make();
+    t.processor->setStateInformation (project.getData(), (int) project.getSize());
+    ASSERT_TRUE (t.connect());
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (recorder().nextUndo(), nullptr) << undoText();
+
+    // Later restores are steps: undo brings back the sound played before.
+    gesture (s::gain, { 0.7f });
+    ASSERT_TRUE (settled());
+    t.processor->setStateInformation (project.getData(), (int) project.getSize());
+    ASSERT_TRUE (settled());
+    ASSERT_TRUE (near (t.plain (s::gain), 0.45f));
+    ASSERT_NE (recorder().nextUndo(), nullptr);
+    EXPECT_EQ (recorder().nextUndo()->kind, SoundHistory::Kind::whole);
+
+    recorder().undo();
+    ASSERT_TRUE (settled());
+    EXPECT_TRUE (near (t.plain (s::gain), 0.7f));
+    EXPECT_TRUE (near (ampValue (*t.amp, ampUnit, gainParam), 0.7f));
+}
