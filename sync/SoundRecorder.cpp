@@ -79,14 +79,6 @@ HeldSound SoundRecorder::sample() const
     return s;
 }
 
-HeldSound SoundRecorder::nowExcept (std::initializer_list<int> keep) const
-{
-    auto s = sample();
-    for (const int slot : keep)
-        s.values[(size_t) slot] = known.values[(size_t) slot];
-    return s;
-}
-
 void SoundRecorder::setNormalised (int slot, float value)
 {
     if (auto* p = sync.slotParameters[(size_t) slot]; p != nullptr && std::abs (p->getValue() - value) > 1.0e-6f)

@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class AmpSync;
 
@@ -73,8 +74,6 @@ private:
     enum class Pending { none, whole, quiet };
 
     HeldSound sample() const;
-    /** The sound now, with the given slots as known before. */
-    HeldSound nowExcept (std::initializer_list<int> keep) const;
     void setNormalised (int slot, float value);
     void play (SoundHistory::Step const& step, HeldSound const& target);
     void restoreWhole (HeldSound const& target);
