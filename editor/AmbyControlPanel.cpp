@@ -701,9 +701,15 @@ void AmbyControlPanel::askSaveToAmp (const juce::String& name, const juce::var& 
                                                    if (safe == nullptr)
                                                        return;
                                                    if (tone.isVoid())
+                                                   {
+                                                       safe->recorder.soundStored();   // the same sound, now stored
                                                        safe->sync.saveToAmp (i, name, safe->reportFailure ("SAVE TO AMP"));
+                                                   }
                                                    else
+                                                   {
+                                                       safe->recorder.wholeSoundComing();   // a library sound comes onto the amp
                                                        safe->sync.saveSoundToAmp (i, name, tone, safe->reportFailure ("SAVE TO AMP"));
+                                                   }
                                                });
                  },
                  "CANCEL");

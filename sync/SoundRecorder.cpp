@@ -249,6 +249,15 @@ void SoundRecorder::wholeSoundComing()
     openPending (Pending::whole);
 }
 
+void SoundRecorder::soundStored()
+{
+    if (comparing)
+        setComparing (false);
+    if (pending == Pending::none)
+        known = sample();
+    openPending (Pending::quiet);
+}
+
 void SoundRecorder::hostRestored()
 {
     restoredByHost = true;

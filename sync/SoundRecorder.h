@@ -56,6 +56,10 @@ public:
         has been read back. */
     void wholeSoundComing();
 
+    /** The current sound is being stored in a preset slot: the preset number and name it takes
+        are no step (undo cannot take a store back). */
+    void soundStored();
+
     /** The host restored a state (any thread): the restored sound becomes one step. */
     void hostRestored();
 

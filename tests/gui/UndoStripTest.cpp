@@ -135,6 +135,30 @@ TEST_F (UndoStrip, ButtonsAndKeysUndoAndRedoWithTooltipsThatNameTheStep)
     EXPECT_EQ (h->plain (ambyc::preset), 3.0f);
 }
 
+TEST_F (UndoStrip, StoringTheSoundInASlotIsNoStep)
+{
+    auto& p = connectedPanel();
+    OnScreen screen (p);
+    turnGain (screen, 60);
+    ASSERT_TRUE (settled());
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.undoButton.getTooltip() == "Undo Gain"; }));
+
+    screen.click (centreIn (p, p.presetGroup.saveToAmpButton));
+    auto& d = p.dialog;
+    ASSERT_TRUE (d.isVisible());
+    screen.click (d.choiceRow (2).getCentre());
+    ASSERT_TRUE (d.confirmButton.isVisible());
+    screen.click (centreIn (p, d.confirmButton));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->amp->state().presets[2].name == "Clean"; }, 20000));
+    ASSERT_TRUE (settled());
+    ASSERT_EQ (h->plain (ambyc::preset), 3.0f);
+
+    // Undo cannot take the store back, so it takes back the knob, on preset 3 as stored now.
+    p.updateState();
+    EXPECT_EQ (p.undoButton.getTooltip(), "Undo Gain");
+    EXPECT_FALSE (p.presetGroup.editedMark.isVisible());
+}
+
 TEST_F (UndoStrip, TheEditedMarkAndTheCompareBesideIt)
 {
     auto& p = connectedPanel();
