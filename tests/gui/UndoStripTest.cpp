@@ -176,6 +176,7 @@ TEST_F (UndoStrip, TheEditedMarkAndTheCompareBesideIt)
     saveArtefact (snapshot (p).getClippedImage ({ 0, 40, p.getWidth(), 80 }), "strip-edited");
 
     // Held on: the amp plays the preset as stored; pressed again: the edited sound is back.
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return group.compareButton.isEnabled(); }));
     screen.click (centreIn (p, group.compareButton));
     ASSERT_TRUE (settled());
     EXPECT_NEAR (ampGain(), 0.3f, 1e-4);
@@ -190,6 +191,7 @@ TEST_F (UndoStrip, TheEditedMarkAndTheCompareBesideIt)
     EXPECT_EQ (p.undoButton.getTooltip(), "Undo Gain");   // the compare left no step
 
     // Back to the stored sound by undo: no mark. A rename is an edit: the mark again.
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.undoButton.isEnabled(); }));
     screen.click (centreIn (p, p.undoButton));
     ASSERT_TRUE (settled());
     ASSERT_TRUE (testwait::pumpUntil ([&] { return ! group.editedMark.isVisible(); }));
