@@ -5,6 +5,7 @@
 #include "plugin/AmbyControlProcessor.h"
 #include "plugin/ProductInfo.h"
 #include "sync/AmpSync.h"
+#include "sync/SoundRecorder.h"
 #include "thr/PresetFile.h"
 #include "thr/Slots.h"
 #include "ui/Colours.h"
@@ -83,12 +84,15 @@ juce::Colour AmbyControlPanel::statusColour (int state)
 AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     : processor (p),
       sync (p.getSync()),
+      recorder (p.getRecorder()),
       logo (corla::Palette::text),
       presetGroup (p),
       readButton (ambyui::IconButton::Icon::read, "Read the amp"),
       systemButton (ambyui::IconButton::Icon::system, "System settings"),
       scopeButton (ambyui::IconButton::Icon::scope, "Scope"),
       libraryButton (ambyui::IconButton::Icon::library, "Sound library"),
+      undoButton (ambyui::IconButton::Icon::undo, "Undo"),
+      redoButton (ambyui::IconButton::Icon::redo, "Redo"),
       ampZone (p),
       scopeArea (p),
       libraryDrawer (*this),
@@ -121,6 +125,8 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     systemButton.setComponentID ("systemButton");
     scopeButton.setComponentID ("scopeButton");
     libraryButton.setComponentID ("libraryButton");
+    undoButton.setComponentID ("undoButton");
+    redoButton.setComponentID ("redoButton");
     tooltipWindow.setComponentID ("tooltip");
 
     // Sections.
@@ -147,7 +153,8 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     addChildComponent (scopeArea);
     addChildComponent (libraryDrawer);
     for (auto* c : std::initializer_list<juce::Component*> { &logo, &infoButton, &presetGroup, &readButton,
-                                                             &systemButton, &scopeButton, &libraryButton })
+                                                             &systemButton, &scopeButton, &libraryButton,
+                                                             &undoButton, &redoButton })
         addAndMakeVisible (c);
     addChildComponent (systemOverlay);
     addChildComponent (dialog);
@@ -168,10 +175,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     selector.onReselect = [this] { reselectPreset(); };
     nameField.onCommit = [this] (const juce::String& name)
     {
-        {
-            const std::lock_guard<std::mutex> guard (sync.lock);
-            sync.currentPresetName = name;
-        }
+        recorder.rename (name);   // one step; a renamed sound counts as edited
         layoutPresetGroup();
     };
     nameField.onEditingChanged = [this] { layoutPresetGroup(); };
@@ -179,6 +183,10 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
     presetGroup.openFileButton.onClick = [this] { openFile(); };
     presetGroup.saveToAmpButton.onClick = [this] { askSaveToAmp(); };
     libraryButton.onClick = [this] { showLibrary (! libraryShown); };
+    undoButton.onClick = [this] { recorder.undo(); updateState(); };
+    redoButton.onClick = [this] { recorder.redo(); updateState(); };
+    presetGroup.compareButton.onClick = [this] { recorder.setComparing (! recorder.isComparing()); updateState(); };
+    setWantsKeyboardFocus (true);   // the undo keys, wherever the user clicked
     libraryDrawer.onClose = [this] { showLibrary (false); };
 
     systemOverlay.onClose = [this] { systemButton.setToggleState (false, juce::dontSendNotification); };
@@ -241,6 +249,8 @@ void AmbyControlPanel::resized()
     systemButton.setBounds (w - 114, 64, 34, 26);
     readButton.setBounds (w - 154, 64, 34, 26);
     libraryButton.setBounds (w - 194, 64, 34, 26);
+    redoButton.setBounds (w - 246, 64, 34, 26);
+    undoButton.setBounds (w - 286, 64, 34, 26);
     layoutPresetGroup();
 
     sections.setBounds (0, 0, 1100, baseHeight);
@@ -261,10 +271,16 @@ void AmbyControlPanel::resized()
 
 void AmbyControlPanel::layoutPresetGroup()
 {
-    const auto width = presetGroup.idealWidth();
-    const auto r = libraryButton.getX();
-    const auto x = statusWidth + 40 + (r - statusWidth - 40 - width) / 2;
-    presetGroup.setBounds (x, 64, width, 31);
+    // The group stands where it would centre a name of the field's editing width without the
+    // mark, whatever the name is now: the preset numbers keep their place under the mouse while
+    // the name changes. What follows the name moves with it; a name too long for the room left
+    // before the undo buttons ends in an ellipsis.
+    const auto left = statusWidth + 40;
+    const auto right = undoButton.getX() - 16;
+    const auto reference = presetGroup.fixedWidth (false) + ambyui::NameField::editingWidth;
+    const auto x = left + juce::jmax (16, (right - left - reference) / 2);
+    presetGroup.setNameRoom (right - x - presetGroup.fixedWidth (presetGroup.isMarkShown()));
+    presetGroup.setBounds (x, 64, presetGroup.idealWidth(), 31);
     presetGroup.resized();   // the name field's width may have changed without the group's
 }
 
@@ -334,6 +350,7 @@ void AmbyControlPanel::updateState()
     auto& selector = presetGroup.selector;
     if (const auto marked = sync.modified.load(); marked != selector.isMarked())
         selector.setMarked (marked);   // repaints itself
+    showHistory();
 
     auto& nameField = presetGroup.nameField;
     if (! nameField.isBeingEdited())
@@ -348,6 +365,7 @@ void AmbyControlPanel::updateState()
             nameField.setText (name, juce::dontSendNotification);
             layoutPresetGroup();
         }
+        nameField.setTooltip (nameField.getWidth() < nameField.getIdealWidth() ? name : juce::String());
     }
 
     // The status line shows the link state: the strip is redrawn when that changes (a repaint ten
@@ -368,6 +386,69 @@ void AmbyControlPanel::updateState()
         refusalShown = refusal;
         repaint (0, 54, juce::jmin (getWidth(), baseWidth()), juce::jmin (getHeight() - 54, 46));
     }
+}
+
+void AmbyControlPanel::showHistory()
+{
+    undoButton.setEnabled (recorder.canUndo());
+    redoButton.setEnabled (recorder.canRedo());
+
+    auto title = [this] (const char* verb, SoundHistory::Step const* step)
+    {
+        if (step == nullptr)
+            return juce::String (verb);
+        const auto what = recorder.describe (*step);
+        return juce::String (verb) + " " + (step->kind == SoundHistory::Kind::whole ? ambyui::quoted (what) : what);
+    };
+    if (const auto t = title ("Undo", recorder.nextUndo()); t != undoButton.getTooltip())
+        undoButton.setTooltip (t);
+    if (const auto t = title ("Redo", recorder.nextRedo()); t != redoButton.getTooltip())
+        redoButton.setTooltip (t);
+
+    // The mark and the compare beside it, while the sound is edited or being compared.
+    const auto comparing = recorder.isComparing();
+    const auto shown = sync.modified.load() || comparing;
+    if (shown != presetGroup.isMarkShown())
+    {
+        presetGroup.setMarkShown (shown);
+        layoutPresetGroup();
+    }
+    if (! shown)
+        return;
+
+    StoredSound stored;
+    {
+        const std::lock_guard<std::mutex> guard (sync.lock);
+        stored = sync.storedSound;
+    }
+    const auto what = stored.fromFile() ? ambyui::quoted (stored.file.getFileName())
+                                        : "preset " + juce::String (stored.preset) + " as stored";
+    const auto markTip = "Edited: differs from " + what;
+    if (markTip != presetGroup.editedMark.getTooltip())
+        presetGroup.editedMark.setTooltip (markTip);
+
+    auto& compare = presetGroup.compareButton;
+    compare.setEnabled (recorder.canCompare());
+    compare.setToggleState (comparing, juce::dontSendNotification);
+    const auto compareTip = comparing ? juce::String ("Back to the edited sound") : "Compare: play " + what;
+    if (compareTip != compare.getTooltip())
+        compare.setTooltip (compareTip);
+}
+
+bool AmbyControlPanel::keyPressed (const juce::KeyPress& key)
+{
+    using juce::ModifierKeys;
+    const auto command = ModifierKeys::commandModifier;
+
+    if (key == juce::KeyPress ('z', command, 0))
+        recorder.undo();
+    else if (key == juce::KeyPress ('z', command | ModifierKeys::shiftModifier, 0) || key == juce::KeyPress ('y', command, 0))
+        recorder.redo();
+    else
+        return false;
+
+    updateState();
+    return true;
 }
 
 void AmbyControlPanel::timerCallback()
@@ -559,7 +640,10 @@ void AmbyControlPanel::reselectPreset()
 
     const auto slot = juce::roundToInt (preset->convertFrom0to1 (preset->getValue()));
     if (slot >= 1 && ! sync.busy && linkState() == stateConnected)
+    {
+        recorder.wholeSoundComing();   // the preset as stored is one step
         sync.reloadPreset();
+    }
 }
 
 void AmbyControlPanel::saveFile()
@@ -637,9 +721,15 @@ void AmbyControlPanel::askSaveToAmp (const juce::String& name, const juce::var& 
                                                    if (safe == nullptr)
                                                        return;
                                                    if (tone.isVoid())
+                                                   {
+                                                       safe->recorder.soundStored();   // the same sound, now stored
                                                        safe->sync.saveToAmp (i, name, safe->reportFailure ("SAVE TO AMP"));
+                                                   }
                                                    else
+                                                   {
+                                                       safe->recorder.wholeSoundComing();   // a library sound comes onto the amp
                                                        safe->sync.saveSoundToAmp (i, name, tone, safe->reportFailure ("SAVE TO AMP"));
+                                                   }
                                                });
                  },
                  "CANCEL");
@@ -660,7 +750,7 @@ void AmbyControlPanel::askRestore (const juce::File& file)
                         {
                             if (safe != nullptr)
                                 safe->runWithProgress ("RESTORE", [safe, file] (Completion done)
-                                                       { return safe->sync.restore (file, std::move (done)); });
+                                                       { return safe->startWholeSound (safe->sync.restore (file, std::move (done))); });
                         });
 }
 
@@ -673,6 +763,13 @@ void AmbyControlPanel::askRestorePresets (const juce::String& what, std::vector<
                         {
                             if (safe != nullptr)
                                 safe->runWithProgress ("RESTORE", [safe, shared] (Completion done)
-                                                       { return safe->sync.restorePresets (*shared, std::move (done)); });
+                                                       { return safe->startWholeSound (safe->sync.restorePresets (*shared, std::move (done))); });
                         });
+}
+
+bool AmbyControlPanel::startWholeSound (bool started)
+{
+    if (started)
+        recorder.wholeSoundComing();   // the restored sound is one step
+    return started;
 }

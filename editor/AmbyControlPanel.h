@@ -27,6 +27,7 @@
 
 class AmbyControlProcessor;
 class AmpSync;
+class SoundRecorder;
 
 class AmbyControlPanel : public juce::Component,
                          public juce::Timer
@@ -41,6 +42,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on macOS). */
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** Brings the status display and the enabled state of the controls in line with the link and
         the sync engine. */
@@ -105,6 +108,7 @@ public:
 
     AmbyControlProcessor& processor;
     AmpSync& sync;
+    SoundRecorder& recorder;
     ambyui::LookAndFeel lookAndFeel;
     corla::Logo logo;
     corla::InfoButton infoButton;
@@ -113,6 +117,8 @@ public:
     ambyui::IconButton systemButton;
     ambyui::IconButton scopeButton;
     ambyui::IconButton libraryButton;
+    ambyui::IconButton undoButton;
+    ambyui::IconButton redoButton;
     juce::Component sections;
     AmpZone ampZone;
     std::vector<std::unique_ptr<EffectZone>> effectZones;
@@ -143,6 +149,9 @@ private:
     void baseWidthChanged();
     int linkState() const;
     void layoutPresetGroup();
+    void showHistory();
+    /** Tells the history that an operation that started brings a whole new sound. */
+    bool startWholeSound (bool started);
     void toggleSystem();
     void reselectPreset();
     void saveFile();

@@ -12,6 +12,9 @@ namespace
 {
 const char* const titleText = "PRESET";
 
+/** The mark and the compare button after the name: gap, mark, gap, button. */
+constexpr int markRoom = 8 + ambyui::EditedMark::width + 4 + 34;
+
 juce::Font titleFont()
 {
     return corla::Fonts::medium (14.5f).withExtraKerningFactor (0.16f);
@@ -27,10 +30,28 @@ PresetGroup::PresetGroup (AmbyControlProcessor& processor)
     saveFileButton.setComponentID ("saveFileButton");
     openFileButton.setComponentID ("openFileButton");
     saveToAmpButton.setComponentID ("saveToAmpButton");
+    editedMark.setComponentID ("editedMark");
+    compareButton.setComponentID ("compareButton");
 
     for (auto* c : std::initializer_list<juce::Component*> { &selector, &nameField, &saveFileButton,
                                                              &openFileButton, &saveToAmpButton })
         addAndMakeVisible (c);
+    addChildComponent (editedMark);
+    addChildComponent (compareButton);
+}
+
+void PresetGroup::setMarkShown (bool shown)
+{
+    if (shown == markShown)
+        return;
+    markShown = shown;
+    editedMark.setVisible (shown);
+    compareButton.setVisible (shown);
+}
+
+int PresetGroup::fixedWidth (bool withMark) const
+{
+    return titleWidth() + 332 + (withMark ? markRoom : 0);
 }
 
 int PresetGroup::titleWidth()
@@ -40,19 +61,27 @@ int PresetGroup::titleWidth()
 
 int PresetGroup::idealWidth() const
 {
-    return titleWidth() + nameField.getIdealWidth() + 332;
+    return fixedWidth (markShown) + nameWidth();
 }
 
 void PresetGroup::resized()
 {
     const auto t = titleWidth();
-    const auto nameWidth = nameField.getIdealWidth();
+    const auto name = nameWidth();
 
     selector.setBounds (t + 12, 0, 170, 31);
-    nameField.setBounds (t + 194, 0, nameWidth, 26);
-    saveFileButton.setBounds (t + nameWidth + 218, 0, 34, 26);
-    openFileButton.setBounds (t + nameWidth + 258, 0, 34, 26);
-    saveToAmpButton.setBounds (t + nameWidth + 298, 0, 34, 26);
+    nameField.setBounds (t + 194, 0, name, 26);
+
+    auto x = t + 194 + name;
+    if (markShown)
+    {
+        editedMark.setBounds (x + 8, 0, ambyui::EditedMark::width, 26);
+        compareButton.setBounds (x + 8 + ambyui::EditedMark::width + 4, 0, 34, 26);
+        x += markRoom;
+    }
+    saveFileButton.setBounds (x + 24, 0, 34, 26);
+    openFileButton.setBounds (x + 64, 0, 34, 26);
+    saveToAmpButton.setBounds (x + 104, 0, 34, 26);
 }
 
 void PresetGroup::paint (juce::Graphics& g)

@@ -3,6 +3,7 @@
 #include "plugin/DecibelParameter.h"
 #include "sync/AmpSync.h"
 #include "sync/MessageThreadHold.h"
+#include "sync/SoundRecorder.h"
 #include "thr/ThrPort.h"
 
 #include <charconv>
@@ -161,6 +162,7 @@ AmbyControlProcessor::AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port)
     state.setProperty (stateVersionId, 1, nullptr);
 
     sync = std::make_unique<AmpSync> (parameters, std::move (port));
+    recorder = std::make_unique<SoundRecorder> (*sync);
     sync->startSoon();   // not before the host's message loop runs: a scan never reaches the amp
 
     // The wrapper starts listening to the parameters only once the processor is made.
@@ -172,6 +174,7 @@ AmbyControlProcessor::~AmbyControlProcessor()
 {
     cancelPendingUpdate();
     closingHold = std::make_unique<MessageThreadHold>();
+    recorder.reset();
     sync.reset();   // stops the link and releases the amplifier before the parameters go
 }
 
@@ -305,6 +308,7 @@ void AmbyControlProcessor::setStateInformation (const void* data, int sizeInByte
     tree.removeProperty (soundNameId, nullptr);
 
     sync->restoreProject (tree, ampSynced, soundName);
+    recorder->hostRestored();
 
     // The value tree took a decibel value as a float; the chunk's own digits give the exact
     // normalised value. As in the tree, the last child of an id counts, and one without a value

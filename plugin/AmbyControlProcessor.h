@@ -14,6 +14,7 @@
 
 class AmpSync;
 class MessageThreadHold;
+class SoundRecorder;
 
 class AmbyControlProcessor : public juce::AudioProcessor,
                              private juce::AsyncUpdater
@@ -54,6 +55,9 @@ public:
     /** The sync engine; lives from construction to destruction. */
     AmpSync& getSync() noexcept { return *sync; }
 
+    /** The undo history of the sound and the compare; lives as long as the sync engine. */
+    SoundRecorder& getRecorder() noexcept { return *recorder; }
+
     /** What the scopes read of the scope ring; valid as long as the processor. */
     ScopeTap getScopeTap() const noexcept { return { scopeRing, scopeWritten, scopeRate }; }
 
@@ -82,6 +86,7 @@ private:
     void handleAsyncUpdate() override;
 
     std::unique_ptr<AmpSync> sync;
+    std::unique_ptr<SoundRecorder> recorder;   // after sync: it listens to the engine
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbyControlProcessor)
 };

@@ -529,6 +529,7 @@ void AmpSync::drainUpdates()
                 const std::lock_guard<std::mutex> guard (lock);
                 currentPresetName = presetNames[(size_t) (std::min (p, 5) - 1)];
             }
+            ++fullReads;
 
             if (settleCallback)
                 finishSettling (juce::Result::ok());
@@ -556,6 +557,9 @@ void AmpSync::applyFromAmp (std::vector<AmpValue> const& values)
     for (auto const& v : values)
         if (auto* p = slotParameters[(size_t) v.slot])
             valueCache[(size_t) v.slot] = { p->getValue(), v.plain };
+
+    if (onAmpApplied != nullptr && ! values.empty())
+        onAmpApplied (values);
 }
 
 void AmpSync::submitEdits()

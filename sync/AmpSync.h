@@ -182,6 +182,20 @@ public:
     /** Sets parameters to values from the amplifier, then remembers them in valueCache (message thread). */
     void applyFromAmp (std::vector<AmpValue> const& values);
 
+    /** Told of the values applyFromAmp has just applied (message thread); the undo history hears
+        the amplifier's own changes here. */
+    std::function<void (std::vector<AmpValue> const&)> onAmpApplied;
+
+    /** Told that a file is about to be opened into the parameters (message thread). */
+    std::function<void()> onWholeSound;
+
+    /** Sets `modified`: whether the sound or its name differs from the stored sound (message
+        thread; the tick calls it, and a rename, which wakes no tick). */
+    void computeModified();
+
+    /** Full reads of the amplifier applied so far (message thread writes). */
+    std::atomic<int> fullReads { 0 };
+
     /** Queues a full read of the amplifier (any thread); merged into a read queued and not started. */
     void requestReadAll (bool withNames);
 
@@ -395,7 +409,6 @@ private:
     void storeInSlot (int index, juce::String const& name, juce::var const& tone, Completion onDone);
     bool restoreFrom (std::function<juce::Result (std::vector<thr::SetlistPreset>&)> take, Completion onDone);
     void drainUpdates();
-    void computeModified();
     void queueUpdate (Update update);
     void noteRefusal();
     void retryLater (bool sendSound);

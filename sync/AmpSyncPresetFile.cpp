@@ -64,6 +64,14 @@ juce::Result AmpSync::openPresetFile (juce::File const& file)
     if (auto r = thr::readPresetFile (file, sound); r.failed())
         return r;
 
+    if (onWholeSound != nullptr)
+        onWholeSound();
+
+    // The file is what the sound is compared with from now on (the edited mark, the compare).
+    StoredSound fromFile;
+    fromFile.file = file;
+    fromFile.name = sound.name;
+
     for (auto const& v : sound.values)
     {
         auto* p = slotParameters[(size_t) v.slot];
@@ -80,6 +88,7 @@ juce::Result AmpSync::openPresetFile (juce::File const& file)
 
         // The next tick sends every applied slot, even an unchanged one, with the file's exact value.
         valueCache[(size_t) v.slot] = { p->getValue(), value };
+        fromFile.values[(size_t) v.slot] = value;
         lastSeen[(size_t) v.slot] = -1.0f;
         dirty[(size_t) v.slot] = true;
     }
@@ -95,6 +104,7 @@ juce::Result AmpSync::openPresetFile (juce::File const& file)
     {
         const std::lock_guard<std::mutex> guard (lock);
         currentPresetName = sound.name;
+        storedSound = fromFile;
     }
 
     readRequested = true;   // read the amplifier back once the edits are out

@@ -244,16 +244,28 @@ void AmpSync::storeSound (int preset, std::array<unsigned, 4> const& types,
 
 void AmpSync::computeModified()
 {
+    const int p = (int) std::lround (plainOf (ambyc::preset));
+
     StoredSound stored;
+    juce::String name, storedName;
     {
         const std::lock_guard<std::mutex> guard (lock);
         stored = storedSound;
+        name = currentPresetName;
+        storedName = p >= 1 && p <= 5 ? presetNames[(size_t) p - 1] : stored.name;
     }
 
-    const int p = (int) std::lround (plainOf (ambyc::preset));
-    if (p < 1 || p != stored.preset)
+    // The sound is compared with the preset it came from, or with the file (a library sound's).
+    if (! (p >= 1 && p == stored.preset) && ! (p == 0 && stored.fromFile()))
     {
         modified = false;
+        return;
+    }
+
+    // A renamed sound is an edited one.
+    if (storedName.isNotEmpty() && name != storedName)
+    {
+        modified = true;
         return;
     }
 

@@ -124,6 +124,20 @@ juce::Path IconButton::iconPath (Icon which)
             p.addEllipse (2.6f, 2.6f, 9.6f, 9.6f);
             addSvg (p, "M11.1 11.1 15.6 15.6");
             break;
+        case Icon::undo:
+            // An arrow that turns back to the left.
+            addSvg (p, "M6.2 3 2.8 6.4l3.4 3.4");
+            addSvg (p, "M2.8 6.4h7.6a4.4 4.4 0 0 1 0 8.8H6.6");
+            break;
+        case Icon::redo:
+            addSvg (p, "M11.8 3 15.2 6.4l-3.4 3.4");
+            addSvg (p, "M15.2 6.4H7.6a4.4 4.4 0 0 0 0 8.8h3.8");
+            break;
+        case Icon::compare:
+            // Two halves of one circle: the edited sound and the stored one.
+            p.addEllipse (2.6f, 2.6f, 12.8f, 12.8f);
+            addSvg (p, "M9 1.4v15.2");
+            break;
     }
 
     return p;
@@ -143,6 +157,9 @@ float IconButton::strokeWidth (Icon which) noexcept
         case Icon::add:
         case Icon::more:
         case Icon::search:
+        case Icon::undo:
+        case Icon::redo:
+        case Icon::compare:
             break;
     }
 

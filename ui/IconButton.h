@@ -23,7 +23,10 @@ public:
         library = 6,
         add = 7,
         more = 8,
-        search = 9
+        search = 9,
+        undo = 10,
+        redo = 11,
+        compare = 12
     };
 
     static constexpr double spinMilliseconds = 600.0;

@@ -43,7 +43,8 @@ void NameField::paint (juce::Graphics& g)
 
     g.setFont (getFont());
     g.setColour (corla::hoverTint (*this, corla::Palette::strong, hover.value));
-    g.drawText (getText(), getLocalBounds().toFloat(), juce::Justification::centredLeft, false);
+    // A name too long for the strip ends in an ellipsis; its tooltip shows it whole.
+    g.drawText (getText(), getLocalBounds().toFloat(), juce::Justification::centredLeft, true);
 }
 
 void NameField::mouseEnter (const juce::MouseEvent&)

@@ -8,6 +8,7 @@
 #include "ui/Quoted.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace demotest;
 using Request = thr::Thr30State::Request;
@@ -404,6 +405,31 @@ TEST_F (DemoWindow_, TheWindowFollowsTheEditorAndTheLoopReachesTheScopes)
     mouse.click (panel().scopeButton);
     EXPECT_EQ (editor().getWidth(), juce::roundToInt (1100.0f * scale));
     EXPECT_EQ (window->view.getWidth(), editor().getWidth() + juce::roundToInt (AmpStrip::baseWidth * scale));
+}
+
+TEST_F (DemoWindow_, AKnobTurnedShowsTheEditedMarkAndUndoTakesItBack)
+{
+    auto& group = panel().presetGroup;
+    juce::Component* knob = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (c.getComponentID() == "gainKnob")
+            knob = &c;
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    find (panel().ampZone);
+    ASSERT_NE (knob, nullptr);
+    const auto before = plain (ambyc::gain);
+
+    mouse.drag (*knob, { 0, -50 });
+    ASSERT_TRUE (pumpUntil ([&] { return group.editedMark.isShowing() && panel().undoButton.isEnabled(); }));
+    EXPECT_EQ (panel().undoButton.getTooltip(), "Undo Gain");
+    EXPECT_GT (plain (ambyc::gain), before);
+    picture ("edited");
+
+    mouse.click (panel().undoButton);
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (plain (ambyc::gain) - before) < 1e-4f && ! group.editedMark.isVisible(); }));
 }
 
 TEST_F (DemoWindow_, TheDemoHasALibraryOfItsOwnThatPlaysWhatIsChosen)

@@ -641,17 +641,17 @@ TEST_F (MainPanel, ReadAndReselectStayAvailableWhileAnOperationSettles)
     ASSERT_TRUE (idle());
 }
 
-TEST_F (MainPanel, RenamingKeepsThePresetGroupCentred)
+TEST_F (MainPanel, RenamingWidensThePresetGroupAndKeepsThePresetNumbersInPlace)
 {
     auto& p = connectedPanel();
-    const auto centreBefore = p.presetGroup.getBounds().getCentreX();
+    const auto numbersBefore = p.getLocalArea (&p.presetGroup, p.presetGroup.selector.getBounds());
     const auto widthBefore = p.presetGroup.getWidth();
 
     p.presetGroup.nameField.setText ("A much longer name for this sound", juce::dontSendNotification);
     p.presetGroup.nameField.onCommit ("A much longer name for this sound");
 
     EXPECT_GT (p.presetGroup.getWidth(), widthBefore + 100);
-    EXPECT_NEAR (p.presetGroup.getBounds().getCentreX(), centreBefore, 1);
+    EXPECT_EQ (p.getLocalArea (&p.presetGroup, p.presetGroup.selector.getBounds()), numbersBefore);
     {
         const std::lock_guard<std::mutex> guard (h->sync().lock);
         EXPECT_EQ (h->sync().currentPresetName, "A much longer name for this sound");
