@@ -236,7 +236,7 @@ TEST_F (AmpFaults, ValuesTheAmpDidNotGiveAreAskedAgain)
         EXPECT_NE (t.plain (s::gain), 0.12f);
 
         t.amp->clearFaults();
-        ASSERT_TRUE (testwait::pumpUntil ([&] { return ! t.sync().readRetryPending.load() && t.settle(); }));
+        ASSERT_TRUE (testwait::pumpUntil ([&] { return t.settle() && ! t.sync().readRetryPending.load(); }));
         EXPECT_FLOAT_EQ (t.plain (s::gain), 0.12f);
         h.reset();
     }
@@ -258,7 +258,7 @@ TEST_F (AmpFaults, ADamagedPresetNumberSelectsNothing)
     EXPECT_EQ (shownName (t.sync()), t.amp->state().presets[1].name);
 
     t.amp->clearFaults();
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! t.sync().readRetryPending.load() && t.settle(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.settle() && ! t.sync().readRetryPending.load(); }));
     EXPECT_EQ (t.plain (s::preset), 2.0f);
 }
 
@@ -276,7 +276,7 @@ TEST_F (AmpFaults, AFailedStoreLeavesTheNamesTheAmpHas)
     ASSERT_EQ (t.amp->state().presets[1].name, "Stored Here");
 
     t.amp->clearFaults();
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! t.sync().readRetryPending.load() && t.settle(); }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return t.settle() && ! t.sync().readRetryPending.load(); }));
     const std::lock_guard<std::mutex> g (t.sync().lock);
     EXPECT_EQ (t.sync().presetNames[1], "Stored Here");
 }
