@@ -14,17 +14,6 @@ using Req = thr::Thr30State::Request;
 
 namespace
 {
-juce::Slider* knobOf (juce::Component& root, juce::String const& id)
-{
-    if (root.getComponentID() == id)
-        if (auto* s = dynamic_cast<juce::Slider*> (&root))
-            return s;
-    for (auto* child : root.getChildren())
-        if (auto* s = knobOf (*child, id))
-            return s;
-    return nullptr;
-}
-
 using RefusalNotice = synctest::HarnessFixture;
 } // namespace
 
@@ -35,7 +24,7 @@ TEST_F (RefusalNotice, TheStatusLineSaysTheAmpRefusedAndTheKnobShowsWhatItKept)
     panel.setSize (1100, 680);
     ASSERT_TRUE (testwait::pumpUntil ([&] { return panel.connected; }));
 
-    auto* bass = knobOf (panel, "bassKnob");
+    auto* bass = dynamic_cast<juce::Slider*> (findById (panel, "bassKnob"));
     ASSERT_NE (bass, nullptr);
     const float kept = t.plain (ambyc::bass);
 

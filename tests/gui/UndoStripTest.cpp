@@ -26,16 +26,6 @@ juce::Point<int> centreIn (juce::Component& root, juce::Component& c)
     return root.getLocalPoint (&c, c.getLocalBounds().getCentre());
 }
 
-juce::Component* findById (juce::Component& root, const juce::String& id)
-{
-    if (root.getComponentID() == id)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findById (*child, id))
-            return found;
-    return nullptr;
-}
-
 struct UndoStrip : optest::OperationFixture
 {
     void TearDown() override
