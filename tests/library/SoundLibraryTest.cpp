@@ -11,6 +11,8 @@
 
 #include <thread>
 #if ! JUCE_WINDOWS
+ #include "../FileSizeLimit.h"
+
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -428,6 +430,27 @@ TEST (SoundLibrary, TwoLibrariesOnOneFolderSeeEachOtherAndNeverOverwrite)
     EXPECT_EQ (names.size(), 2 * each + 1);
     EXPECT_EQ (namesOf (*two.scan()), namesOf (*snapshot));
 }
+
+#if ! JUCE_WINDOWS
+TEST (NewFile, ADiskThatTakesPartOfASoundGivesItNoName)
+{
+    // A disk that takes 1,000 bytes of a file; a sound's file is several times that.
+    TestFolder t;
+    SoundLibrary library (t.folder);
+    const auto message = testfiles::underFileSizeLimit (1000, [&]
+    {
+        juce::File made;
+        return library.addSound ({}, "Big", tone(), made).getErrorMessage();
+    });
+
+    EXPECT_EQ (message, "could not write " + t.folder.getChildFile ("Big.thrl6p").getFullPathName() + ": File too large");
+    EXPECT_EQ (t.folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0);
+
+    juce::File made;
+    ASSERT_TRUE (library.addSound ({}, "Big", tone(), made).wasOk());
+    EXPECT_GT (made.getSize(), 1000);
+}
+#endif
 
 TEST (NewFile, ANameThatIsTakenIsLeftAlone)
 {
