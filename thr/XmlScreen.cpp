@@ -6,6 +6,12 @@ namespace thr
 {
 namespace
 {
+// The framework asserts on a name that does not start with a letter, '_' or ':'.
+bool isNameStart (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
 bool isNameChar (char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
@@ -129,8 +135,8 @@ juce::Result screenXml (const char* text)
 
         // An element's opening tag.
         ++p;
-        if (! isNameChar (*p))
-            return fail (p, "an element without a name");
+        if (! isNameStart (*p))
+            return fail (p, "an element without a valid name");
 
         if (++depth > maxXmlDepth)
             return fail (p, "elements nested too deep");
@@ -157,7 +163,7 @@ juce::Result screenXml (const char* text)
                 break;
             }
 
-            if (! spaced || ! isNameChar (*p))
+            if (! spaced || ! isNameStart (*p))
                 return fail (p, "a malformed tag");
 
             while (isNameChar (*p))

@@ -14,7 +14,8 @@ namespace thr
 inline constexpr int maxXmlDepth = 64;
 
 /** Accepts zero-terminated UTF-8 text made only of an optional XML declaration at its start, then
-    elements (ASCII names, attributes with quoted values and the five named or numeric entities),
+    elements (ASCII names that start with a letter, '_' or ':'; attributes with quoted values and
+    the five named or numeric entities),
     white space and comments between them, nested at most maxXmlDepth levels; anything else fails,
     saying what was found and where (as a byte offset). For text it accepts, the framework's parser
     nests exactly as deep as counted here. */

@@ -38,6 +38,7 @@ TEST (XmlScreen, AcceptsPlainElementsAndRefusesEverythingElse)
         { "<a b='/>' c=\"</a>\"><!-- <a> </a> --><d/></a>", true },   // markup inside values and comments counts for nothing
         { nested (thr::maxXmlDepth), true },
         { "<a><b/><b/><b/></a>", true },
+        { "<_a:b-c.d9 :e_-.f=\"1\"/>", true },
 
         { nested (thr::maxXmlDepth + 1), false },
         { "<a \"x\"><a><a></a></a></a>", false },          // a quote where an attribute should be
@@ -45,8 +46,10 @@ TEST (XmlScreen, AcceptsPlainElementsAndRefusesEverythingElse)
         { "<a b><d/></a>", false },
         { "<a b=\"x\"c=\"y\"/>", false },                   // attributes not apart
         { "< a/>", false },
+        { "<-a/>", false },                                // names that do not start with a letter, '_' or ':'
+        { "<a1 9b=\"1\"/>", false },
         { "<a$/>", false },
-        { "<a\xc2\xa0" "b=\"1\"/>", false },               // a name or space beyond ASCII
+        { juce::String (juce::CharPointer_UTF8 ("<a\xc2\xa0" "b=\"1\"/>")), false },               // a name or space beyond ASCII
         { "<a b=\"&x;\"/>", false },                      // an entity only a document type defines
         { "<a b=\"&#;\"/>", false },
         { "<a b=\"&#123456789;\"/>", false },
