@@ -6,6 +6,7 @@
 //
 // Input: byte 0 sets the smallest length that starts a split answer; then one step after another,
 // each a command byte and its arguments (missing bytes read as 0).
+#include "FuzzSupport.h"
 #include "thr/AnswerMatcher.h"
 #include "thr/Answers.h"
 #include "thr/Requests.h"
@@ -34,7 +35,7 @@ using Expect = thr::ThrLink::Expect;
 using Status = thr::ThrLink::Status;
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+int fuzzOne (const uint8_t* data, size_t size)
 {
     Input in { data, size };
     Matcher matcher;

@@ -2,6 +2,7 @@
 // is read, parsed, checked and turned into parameter values. Whatever parses must also survive
 // being written again and parse back.
 
+#include "FuzzSupport.h"
 #include "thr/JsonText.h"
 #include "thr/PresetFile.h"
 
@@ -9,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+int fuzzOne (const uint8_t* data, size_t size)
 {
     if (size > (size_t) std::numeric_limits<int>::max())
         return 0;

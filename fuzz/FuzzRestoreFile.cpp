@@ -4,6 +4,7 @@
 // that the checks behind the checksum are reached too. Every preset that passes is converted as
 // writing it to the amplifier would convert it.
 
+#include "FuzzSupport.h"
 #include "thr/BackupFile.h"
 #include "thr/JsonText.h"
 #include "thr/ToneModel.h"
@@ -11,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+int fuzzOne (const uint8_t* data, size_t size)
 {
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max())
         return 0;

@@ -1,8 +1,9 @@
 // Arbitrary bytes as the collected answer to a settings dump request: decoding must stay inside the
 // input, and whatever decodes must survive renaming, serialising and the upload built from it.
+#include "FuzzSupport.h"
 #include "thr/SettingsDump.h"
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+int fuzzOne (const uint8_t* data, size_t size)
 {
     std::vector<thr::DumpRecord> records;
     if (thr::parseSettingsDump (thr::Bytes (data, data + size), records).failed())

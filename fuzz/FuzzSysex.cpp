@@ -1,7 +1,8 @@
 // Arbitrary bytes as a received MIDI message: parsing and every decoder must stay inside the input.
+#include "FuzzSupport.h"
 #include "thr/Answers.h"
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+int fuzzOne (const uint8_t* data, size_t size)
 {
     if (const auto frame = thr::parseSysex (data, size))
     {

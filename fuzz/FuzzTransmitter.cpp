@@ -1,7 +1,8 @@
 // Arbitrary bytes as a wireless-transmitter report.
+#include "FuzzSupport.h"
 #include "thr/Answers.h"
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+int fuzzOne (const uint8_t* data, size_t size)
 {
     if (const auto info = thr::transmitterInfo (data, size))
         (void) info->firmware.length();

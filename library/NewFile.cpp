@@ -1,5 +1,7 @@
 #include "library/NewFile.h"
 
+#include "thr/WholeFile.h"
+
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
   #define NOMINMAX
@@ -46,7 +48,7 @@ int renameExclusive (const char* from, const char* to)
    #endif
 }
 
-Claimed moveWithoutReplacing (juce::File const& from, juce::File const& to)
+Claimed moveOnce (juce::File const& from, juce::File const& to)
 {
     const auto source = from.getFullPathName().toRawUTF8();
     const auto target = to.getFullPathName().toRawUTF8();
@@ -78,30 +80,51 @@ Claimed moveWithoutReplacing (juce::File const& from, juce::File const& to)
         return Claimed::nameTaken;
     return ::rename (source, target) == 0 ? Claimed::done : Claimed::failed;
 }
+
+Claimed moveWithoutReplacing (juce::File const& from, juce::File const& to)
+{
+    const auto claimed = moveOnce (from, to);
+
+    // The new name, and the old one gone, reach the disk before this counts as done.
+    if (claimed == Claimed::done)
+    {
+        thr::syncFolder (to.getParentDirectory());
+        if (from.getParentDirectory() != to.getParentDirectory())
+            thr::syncFolder (from.getParentDirectory());
+    }
+    return claimed;
+}
 #endif
 } // namespace
 
-Claimed writeNewFile (juce::File const& target, juce::String const& text)
+Claimed writeNewFile (juce::File const& target, juce::String const& text, juce::String* why)
 {
-    if (target == juce::File() || ! target.getParentDirectory().isDirectory())
+    const auto failed = [why] (juce::String const& reason)
+    {
+        if (why != nullptr)
+            *why = reason;
         return Claimed::failed;
+    };
+
+    if (target == juce::File() || ! target.getParentDirectory().isDirectory())
+        return failed ("no such folder");
     if (target.exists())
         return Claimed::nameTaken;
 
-    // Removes its file when it goes out of scope; the target keeps the content it was given.
+    juce::MemoryOutputStream content;
+    if (! content.writeText (text, false, false, "\r\n"))
+        return failed ("the content could not be made");
+
+    // Removes its file when it goes out of scope; the target keeps the content it was given. The
+    // name is given only to a file that holds every byte.
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (out.failedToOpen())
-            return Claimed::failed;
+    if (auto r = thr::writeNewFileBytes (temp.getFile(), content.getData(), content.getDataSize()); r.failed())
+        return failed (r.getErrorMessage());
 
-        const bool written = out.writeText (text, false, false, "\r\n");
-        out.flush();   // also syncs the file to the disk
-        if (! written || ! out.getStatus().wasOk())
-            return Claimed::failed;
-    }
-
-    return moveWithoutReplacing (temp.getFile(), target);
+    const auto claimed = moveWithoutReplacing (temp.getFile(), target);
+    if (claimed == Claimed::failed)
+        return failed ("could not give it its name");
+    return claimed;
 }
 
 Claimed moveToNewName (juce::File const& source, juce::File const& target)

@@ -16,8 +16,9 @@ enum class Claimed
 };
 
 /** Writes text (UTF-8, "\r\n" line ends, as preset files are written) to target, which must not
-    exist yet. */
-Claimed writeNewFile (juce::File const& target, juce::String const& text);
+    exist yet. The name is given only once every byte is on the disk. On failure, why (when given)
+    says what went wrong. */
+Claimed writeNewFile (juce::File const& target, juce::String const& text, juce::String* why = nullptr);
 
 /** Gives an existing file or folder a new name (in the same file system) that must not exist yet.
     A folder is moved with everything in it. */

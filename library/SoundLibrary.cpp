@@ -459,11 +459,12 @@ juce::Result SoundLibrary::writeFreshSound (juce::File const& dir, juce::String 
     for (int n = 1; n < 10000; ++n)
     {
         const auto target = dir.getChildFile (numberedName (stem, n) + extension);
-        switch (writeNewFile (target, thr::toJsonText (contentFor (numberedName (name, n)))))
+        juce::String why;
+        switch (writeNewFile (target, thr::toJsonText (contentFor (numberedName (name, n))), &why))
         {
             case Claimed::done:      made = target; return juce::Result::ok();
             case Claimed::nameTaken: continue;
-            case Claimed::failed:    return juce::Result::fail ("could not write " + target.getFullPathName());
+            case Claimed::failed:    return juce::Result::fail ("could not write " + target.getFullPathName() + ": " + why);
         }
     }
     return juce::Result::fail ("no free name for " + quoted (name));

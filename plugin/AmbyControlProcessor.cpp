@@ -5,6 +5,7 @@
 #include "sync/MessageThreadHold.h"
 #include "sync/SoundRecorder.h"
 #include "thr/ThrPort.h"
+#include "thr/XmlScreen.h"
 
 #include <charconv>
 #include <cmath>
@@ -144,6 +145,11 @@ std::unique_ptr<juce::XmlElement> xmlFromChunk (const void* data, int sizeInByte
         return {};
 
     if (! hasNoLaterInstruction (text.get()))
+        return {};
+
+    // Nothing but elements and attributes, nested no deeper than a saved state could be: the
+    // parser and the value tree recurse once per level, and the state holds no text.
+    if (thr::screenXml (text.get()).failed())
         return {};
 
     return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get()),

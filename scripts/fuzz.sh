@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs every built libFuzzer target for a while from its starting corpus. Fails on the first crash,
-# on any single input that takes longer than AMBY_FUZZ_UNIT_SECONDS (a hang is a finding too), and
-# when it finds no fuzzer to run.
+# on any single input that takes longer than AMBY_FUZZ_UNIT_SECONDS (a hang is a finding too), on a
+# framework assertion (the fuzzers abort on one while an input runs, fuzz/FuzzSupport.h; one on
+# another thread between inputs is printed, and fails the run here), and when it finds no fuzzer
+# to run. Assertions after the run's last line ("Done N runs") are the framework's leak detectors
+# at exit, on what the fuzzers keep for the whole run on purpose.
 # Each run starts from the same random state (AMBY_FUZZ_RANDOM_START, handed to libFuzzer) so
 # that a run can be repeated; set it to 0 for a new state each time.
 # Fuzzers run side by side, as many at a time as there are cores (AMBY_FUZZ_JOBS).
@@ -25,6 +28,10 @@ run_one() {   # fuzzer executable, its name, its log: the fuzzer's exit status
   status=$?
   set -e
   rm -rf "$work"
+  if [[ $status -eq 0 ]] && awk '/^Done [0-9]+ runs/ { exit } /JUCE Assertion failure in / { found = 1 } END { exit !found }' "$log"; then
+    echo "a framework assertion during the run" >> "$log"
+    status=1
+  fi
   return $status
 }
 

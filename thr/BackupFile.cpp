@@ -122,8 +122,8 @@ juce::Result writeBackupFile (juce::File const& file, std::vector<SetlistPreset>
     const auto seconds = juce::Time::currentTimeMillis() / 1000;
     const auto envelope = makeBackup (target.getFileNameWithoutExtension(), presets, seconds);
 
-    if (! writeWholeFile (target, toJsonText (envelope)))
-        return juce::Result::fail ("could not write " + target.getFullPathName());
+    if (auto r = writeWholeFile (target, toJsonText (envelope)); r.failed())
+        return juce::Result::fail ("could not write " + target.getFullPathName() + ": " + r.getErrorMessage());
 
     return juce::Result::ok();
 }

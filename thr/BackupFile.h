@@ -35,8 +35,8 @@ juce::var makeBackupEnvelope (juce::String const& name, juce::MemoryBlock const&
 juce::var makeBackup (juce::String const& name, std::vector<SetlistPreset> const& presets, juce::int64 secondsSinceEpoch);
 
 /** Writes the backup of these presets to file with the extension "thrl6a", whole or not at all;
-    its name is the file's name without extension, its time now. "could not write <path>" when
-    the file could not be written (an existing file then stays as it was). */
+    its name is the file's name without extension, its time now. "could not write <path>: <why>"
+    when the file could not be written (an existing file then stays as it was). */
 juce::Result writeBackupFile (juce::File const& file, std::vector<SetlistPreset> const& presets);
 
 /** Checks a parsed backup envelope completely (schema, encoding, Base64, size and CRC-32, JSON,

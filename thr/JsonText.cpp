@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace thr
 {
@@ -264,6 +265,8 @@ juce::Result screen (juce::String const& text)
 {
     const auto start = text.getCharPointer();
     int depth = 0;
+    bool inObject[maxJsonDepth + 1] = {};   // per level: an object (or else a list)
+    juce::juce_wchar lastToken = 0;          // the last character outside strings and white space
 
     for (auto p = start;;)
     {
@@ -273,8 +276,18 @@ juce::Result screen (juce::String const& text)
         if (c == 0)
             return juce::Result::ok();
 
+        if (juce::CharacterFunctions::isWhitespace (c))
+            continue;
+
+        const auto previous = std::exchange (lastToken, c);
+
         if (c == '"' || c == '\'')
         {
+            // The parser makes a member's name an Identifier, which must not be empty (the
+            // framework asserts before the parser refuses it).
+            if (c == '"' && *p == '"' && depth > 0 && inObject[depth] && (previous == '{' || previous == ','))
+                return failAt (start, p, "Invalid property name");
+
             for (;;)
             {
                 const auto s = p.getAndAdvance();
@@ -299,6 +312,8 @@ juce::Result screen (juce::String const& text)
         {
             if (++depth > maxJsonDepth)
                 return failAt (start, here, "Nesting too deep");
+
+            inObject[depth] = c == '{';
         }
         else if (c == '}' || c == ']')
         {

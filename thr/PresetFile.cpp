@@ -60,8 +60,8 @@ juce::Result checkPreset (juce::var const& preset)
 
 juce::Result writePresetFile (juce::File const& file, juce::String const& name, juce::var const& tone)
 {
-    if (! writeWholeFile (file, toJsonText (makePresetFile (name, tone))))
-        return juce::Result::fail ("could not write " + file.getFullPathName());
+    if (auto r = writeWholeFile (file, toJsonText (makePresetFile (name, tone))); r.failed())
+        return juce::Result::fail ("could not write " + file.getFullPathName() + ": " + r.getErrorMessage());
 
     return juce::Result::ok();
 }

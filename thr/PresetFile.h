@@ -31,8 +31,8 @@ juce::Result parseJsonFileText (juce::String const& text, juce::var& out);
 /** A preset object with a tone block, made for the THR30II. */
 juce::Result checkPreset (juce::var const& preset);
 
-/** Writes makePresetFile (name, tone) whole; "could not write <path>" when that fails, the
-    existing file then unchanged. */
+/** Writes makePresetFile (name, tone) whole; "could not write <path>: <why>" when that fails,
+    the existing file then unchanged. */
 juce::Result writePresetFile (juce::File const& file, juce::String const& name, juce::var const& tone);
 
 /** One parameter value an opened preset file sets: the slot and its plain value (a choice index

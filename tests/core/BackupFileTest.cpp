@@ -188,7 +188,7 @@ TEST (BackupFile, WriteSetsTheExtensionAndFailsWithoutTouchingAnything)
     EXPECT_TRUE (temp.dir.getChildFile ("plain.thrl6a").existsAsFile());
 
     const auto unreachable = temp.dir.getChildFile ("gone").getChildFile ("b.thrl6a");
-    EXPECT_EQ (thr::writeBackupFile (unreachable, fivePresets()).getErrorMessage(), "could not write " + unreachable.getFullPathName());
+    EXPECT_EQ (thr::writeBackupFile (unreachable, fivePresets()).getErrorMessage(), "could not write " + unreachable.getFullPathName() + ": no such folder");
 }
 
 TEST (BackupFile, ReadFailuresOfTheFile)

@@ -151,6 +151,9 @@ TEST (JsonText, ParseStopsTextTheParserDoesNotSurvive)
         { "negative overflow", "[-9999999999999999999]", "1:3: error: Number too long" },
         { "overflow before a fraction", "[1234567890123456789.5]", "1:2: error: Number too long" },
         { "exponent overflow", "[1e12345678901]", "1:2: error: Number too long" },
+        // The parser makes a member's name an Identifier, which asserts on an empty name.
+        { "empty member name", "{\"\": 1}", "1:3: error: Invalid property name" },
+        { "empty member name after another", "[{\"a\": 1,\n  \"\": 2}]", "2:4: error: Invalid property name" },
     };
 
     for (auto& c : cases)
@@ -189,6 +192,7 @@ TEST (JsonText, ParseAcceptsWhatTheParserAccepts)
         "[1e-5, -2, - 3, 0.5E+3, 123456789012345678, 00000000000000000000001]",
         "[0.12345678901234567890123456789, 1e000000000000000000010, -0]",
         "{\"a\": {\"b\": [true, false, null]}}",
+        "{\"a\": \"\", \"b\": [\"\", {\"c\": \"\"}], \"\\\"\": ''}",
         "",
         "   ",
     };

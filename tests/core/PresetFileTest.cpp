@@ -277,7 +277,7 @@ TEST (PresetFile, WriteFailureNamesThePath)
 {
     TempDir temp;
     const auto file = temp.file ("no such folder").getChildFile ("x.thrl6p");
-    EXPECT_EQ (thr::writePresetFile (file, "x", makeTone()).getErrorMessage(), "could not write " + file.getFullPathName());
+    EXPECT_EQ (thr::writePresetFile (file, "x", makeTone()).getErrorMessage(), "could not write " + file.getFullPathName() + ": no such folder");
     EXPECT_FALSE (file.getParentDirectory().exists());
 }
 
@@ -292,7 +292,7 @@ TEST (WholeFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     {
         out.writeText ("half of the new", false, false, nullptr);
         return false;
-    });
+    }).wasOk();
 
     EXPECT_FALSE (ok);
     EXPECT_EQ (file.loadFileAsString(), "old content");
@@ -306,7 +306,7 @@ TEST (WholeFile, ReplacesAnExistingFile)
     const auto file = temp.file ("swap.txt");
     ASSERT_TRUE (file.replaceWithText ("a much longer old content than the new one"));
 
-    EXPECT_TRUE (thr::writeWholeFile (file, juce::String ("new\nline")));
+    EXPECT_TRUE (thr::writeWholeFile (file, juce::String ("new\nline")).wasOk());
     EXPECT_EQ (file.loadFileAsString(), "new\r\nline");
     EXPECT_EQ (temp.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
@@ -316,6 +316,6 @@ TEST (WholeFile, RefusesADirectoryTarget)
     TempDir temp;
     const auto sub = temp.file ("sub");
     ASSERT_TRUE (sub.createDirectory());
-    EXPECT_FALSE (thr::writeWholeFile (sub, juce::String ("x")));
+    EXPECT_EQ (thr::writeWholeFile (sub, juce::String ("x")).getErrorMessage(), "a folder has that name");
     EXPECT_TRUE (sub.isDirectory());
 }

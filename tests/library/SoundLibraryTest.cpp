@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <thread>
 #if ! JUCE_WINDOWS
+ #include "../FileSizeLimit.h"
+
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -428,6 +432,57 @@ TEST (SoundLibrary, TwoLibrariesOnOneFolderSeeEachOtherAndNeverOverwrite)
     EXPECT_EQ (names.size(), 2 * each + 1);
     EXPECT_EQ (namesOf (*two.scan()), namesOf (*snapshot));
 }
+
+#if ! JUCE_WINDOWS
+// Every file in a folder and below, by its path in it, with its content.
+std::map<juce::String, juce::String> contentsOf (juce::File const& folder)
+{
+    std::map<juce::String, juce::String> contents;
+    for (auto const& f : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*"))
+        contents[f.getRelativePathFrom (folder)] = f.loadFileAsString();
+    for (auto const& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        if (f.isHidden())
+            contents[f.getRelativePathFrom (folder)] = "(hidden)";
+    return contents;
+}
+
+TEST (NewFile, ADiskThatTakesPartOfASoundChangesNothing)
+{
+    // Adding, renaming and moving into a group that has the name all write the sound anew (the
+    // last two then remove the old file), on a disk that takes 1,000 bytes of a file; a sound's
+    // file is several times that.
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Result (SoundLibrary const&, juce::File const& existing)> work;
+    };
+    const Case cases[] = {
+        { "add", [] (SoundLibrary const& l, juce::File const&) { juce::File made; return l.addSound ({}, "Other", tone(), made); } },
+        { "rename", [] (SoundLibrary const& l, juce::File const& s) { juce::File made; return l.rename (s, "Bigger", made); } },
+        { "move", [] (SoundLibrary const& l, juce::File const& s) { juce::File made; return l.moveToGroup (s, "Group", made); } },
+    };
+
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestFolder t;
+        SoundLibrary library (t.folder);
+        juce::File existing, inGroup;
+        ASSERT_TRUE (library.addSound ({}, "Big", tone(), existing).wasOk());
+        ASSERT_TRUE (library.addSound ("Group", "Big", tone(), inGroup).wasOk());
+        ASSERT_GT (existing.getSize(), 1000);
+        const auto before = contentsOf (t.folder);
+
+        const auto message = testfiles::underFileSizeLimit (1000, [&] { return c.work (library, existing).getErrorMessage(); });
+
+        EXPECT_TRUE (message.startsWith ("could not write " + t.folder.getFullPathName())) << message;
+        EXPECT_TRUE (message.endsWith (": File too large")) << message;
+        EXPECT_TRUE (contentsOf (t.folder) == before) << "the library changed";
+
+        EXPECT_TRUE (c.work (library, existing).wasOk());   // and without the limit it is done
+    }
+}
+#endif
 
 TEST (NewFile, ANameThatIsTakenIsLeftAlone)
 {

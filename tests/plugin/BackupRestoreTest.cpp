@@ -417,7 +417,7 @@ TEST_F (BackupRestore, BackupWhenTheAmpFailsLeavesTheFileAsItWas)
     const auto unwritable = temp.file ("no such folder").getChildFile ("backup");
     Completions done;
     ASSERT_TRUE (t.sync().backUp (unwritable, done.record()));
-    expectOnce (done, "could not write " + unwritable.withFileExtension ("thrl6a").getFullPathName());
+    expectOnce (done, "could not write " + unwritable.withFileExtension ("thrl6a").getFullPathName() + ": no such folder");
 }
 
 //==============================================================================

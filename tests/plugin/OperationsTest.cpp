@@ -548,7 +548,7 @@ TEST_F (Operations, FailedSaveLeavesTheFileAsItWas)
     const auto unwritable = temp.file ("no such folder").getChildFile ("x.thrl6p");
     Completions failed;
     t.sync().savePresetFile (unwritable, "X", failed.record());
-    expectOnce (failed, "could not write " + unwritable.getFullPathName());
+    expectOnce (failed, "could not write " + unwritable.getFullPathName() + ": no such folder");
     EXPECT_FALSE (unwritable.exists());
 }
 
