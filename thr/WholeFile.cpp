@@ -53,6 +53,21 @@ bool replaceWith (juce::File const& written, juce::File const& target)
    #endif
 }
 
+#if JUCE_WINDOWS
+/** The system's own words for the error a replacement left (in the user's language). */
+juce::Result replaceFailure (DWORD error)
+{
+    wchar_t* text = nullptr;
+    const auto length = FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, (LPWSTR) &text, 0, nullptr);
+    const auto why = length > 0 && text != nullptr ? juce::String (text, (size_t) length).trim()
+                                                    : "system error " + juce::String ((int) error);
+    if (text != nullptr)
+        LocalFree (text);
+    return juce::Result::fail ("could not replace it: " + why);
+}
+#endif
+
 #if ! JUCE_WINDOWS
 juce::Result systemFailure (int error)
 {
@@ -174,7 +189,7 @@ juce::Result writeWholeFile (juce::File const& target, std::function<bool (juce:
     if (! replaceWith (temp.getFile(), target))
     {
        #if JUCE_WINDOWS
-        return juce::Result::fail ("could not replace it");
+        return replaceFailure (GetLastError());
        #else
         return systemFailure (errno);
        #endif

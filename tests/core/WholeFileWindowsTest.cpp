@@ -52,7 +52,11 @@ TEST (WholeFileWindows, ATargetHeldOpenIsReplacedOnceReleasedOrKeptWhole)
         if (c.heldMs >= 0)
             release = std::thread ([other, ms = c.heldMs] { Sleep ((DWORD) ms); CloseHandle (other); });
 
-        EXPECT_EQ (thr::writeWholeFile (file, juce::String ("new content")), c.written);
+        const auto result = thr::writeWholeFile (file, juce::String ("new content"));
+        EXPECT_EQ (result.wasOk(), c.written) << result.getErrorMessage();
+        if (! c.written)   // the message says why, in the system's words
+            EXPECT_TRUE (result.getErrorMessage().startsWith ("could not replace it: ")
+                         && result.getErrorMessage().length() > 22) << result.getErrorMessage();
 
         if (release.joinable())
             release.join();
