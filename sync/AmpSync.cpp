@@ -15,14 +15,6 @@ namespace
 constexpr float sameValue = 1.0e-6f;
 
 uint64_t typeKey (int slot) noexcept { return (uint64_t) (slot + 1) << 32; }
-
-/** Adds to a count when it goes out of scope. */
-struct ScopedCount
-{
-    std::atomic<int>& count;
-    int by;
-    ~ScopedCount() { count.fetch_add (by); }
-};
 } // namespace
 
 //==============================================================================
@@ -237,6 +229,13 @@ void AmpSync::retryLater (bool sendSound)
 void AmpSync::submit (Builder build, thr::ThrLink::ReplyHandler onReply, uint64_t key)
 {
     link->submit ({ std::move (build), thr::ThrLink::Expect::Word, std::move (onReply), key });
+}
+
+void AmpSync::submitCounted (size_t slot, int by, Builder build, thr::ThrLink::ReplyHandler onReply, uint64_t key)
+{
+    const std::lock_guard<std::mutex> guard (countLock);
+    writeCount[slot] += by;
+    submit (std::move (build), std::move (onReply), key);
 }
 
 void AmpSync::queueUpdate (Update update)
@@ -593,13 +592,13 @@ void AmpSync::submitEdits()
             echoPending[i] = true;
         }
 
-        // The slot's write count moves on once the write is in the link's queue: a read question
-        // queued before it carries the old count, and its answer (the value from before the
-        // write) is dropped. Counted the other way round, a question queued in between would
-        // carry the new count and its stale answer would be taken.
-        // A setting that does not exist under the types the parameters select is not written,
-        // and does not count: the read that brings the amplifier's types also brings its value.
-        ScopedCount counted { writeCount[i], typeWrite ? 2 : 1 };
+        // The slot's write count moves on as the write enters the link's queue, in one step with
+        // it (submitCounted): a read question queued before it carries the old count, and its
+        // answer (the value from before the write) is dropped; one queued after it carries the
+        // new count. A setting that does not exist under the types the parameters select is not
+        // written, and does not count: the read that brings the amplifier's types also brings
+        // its value.
+        const int by = typeWrite ? 2 : 1;
 
         if (kind == ambyc::kindAmpModel || kind == ambyc::kindUnitType)
         {
@@ -607,7 +606,7 @@ void AmpSync::submitEdits()
             const auto code = ambyc::typeCodeOf (s, p->convertFrom0to1 (v));
             const int index = ambyc::typedUnitIndex (unit);
             ++writesInFlight[i];
-            submit ([unit, code] (int c) { return thr::setUnitType (unit, code, c); },
+            submitCounted (i, by, [unit, code] (int c) { return thr::setUnitType (unit, code, c); },
                     [this, i, index, code] (thr::ThrLink::Reply const& r)
                     {
                         --writesInFlight[i];
@@ -630,12 +629,13 @@ void AmpSync::submitEdits()
             if (preset < 1)
             {
                 ampPreset = -1;   // the sound is no stored preset: the amplifier's number is not shown
+                writeCount[i] += by;
                 continue;         // "no preset" does not talk to the amplifier
             }
 
             knownPreset = -1;
             ++writesInFlight[i];
-            submit ([preset] (int c) { return thr::selectPreset (preset, c); },
+            submitCounted (i, by, [preset] (int c) { return thr::selectPreset (preset, c); },
                     [this, i, preset] (thr::ThrLink::Reply const& r)
                     {
                         --writesInFlight[i];
@@ -660,7 +660,7 @@ void AmpSync::submitEdits()
         else if (auto w = settingWrite (s))
         {
             ++writesInFlight[i];
-            submit (std::move (w->build),
+            submitCounted (i, by, std::move (w->build),
                     [this, i] (thr::ThrLink::Reply const& r)
                     {
                         --writesInFlight[i];
@@ -673,10 +673,6 @@ void AmpSync::submitEdits()
                         }
                     },
                     typeKey (s) | w->setting.param);
-        }
-        else
-        {
-            counted.by = 0;
         }
     }
 }

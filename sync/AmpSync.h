@@ -416,6 +416,13 @@ private:
     void countAnswer (std::shared_ptr<ReadJob> const& job, thr::ThrLink::Status status);
     float plainOf (int slot) const;
     void submit (Builder build, thr::ThrLink::ReplyHandler onReply, uint64_t key);
+    /** Raises a slot's write count and queues its write in one step (see countLock). */
+    void submitCounted (size_t slot, int by, Builder build, thr::ThrLink::ReplyHandler onReply, uint64_t key);
+
+    /** Held while a write count moves on together with its write entering the link's queue, and
+        while a read takes the counts together with queueing its questions: the order of the
+        queue and the order of the counts are the same (message and link threads). */
+    std::mutex countLock;
 
     /** The request a worker waits for in call(): the destructor ends the wait at once. */
     struct CallBox

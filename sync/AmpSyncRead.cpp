@@ -45,6 +45,7 @@ void AmpSync::requestReadAll (bool withNames)
     auto job = std::make_shared<ReadJob>();
     job->generation = generation;
     queuedReadGeneration = job->generation;
+    const std::lock_guard<std::mutex> counting (countLock);   // the counts as the questions are queued
     for (size_t s = 0; s < (size_t) numSlots; ++s)
         job->counts[s] = writeCount[s];
     job->typeWriteCount = typeWriteCount;
@@ -146,6 +147,7 @@ void AmpSync::presetAnswered (std::shared_ptr<ReadJob> const& job, Reply const& 
         return;
     }
 
+    const std::lock_guard<std::mutex> counting (countLock);   // the counts as the questions are queued
     for (auto const& [s, a] : settings)
     {
         job->counts[(size_t) s] = writeCount[(size_t) s];
