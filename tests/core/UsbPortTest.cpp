@@ -184,9 +184,14 @@ TEST (UsbPort, LinkSaysWhyThePortCouldNotBeOpened)
     port->listed = false;
     ASSERT_TRUE (waitFor ([&] { return link.portProblem().isEmpty(); }));
 
-    ASSERT_TRUE (thr::DiagnosticLog::shared (link.logFile)->flush (patienceMs));
-    const auto log = logTemp.getFile().loadFileAsString();
+    // The line of the attempt that found it unlisted is written after the problem is cleared.
+    juce::String log;
+    EXPECT_TRUE (waitFor ([&]
+    {
+        thr::DiagnosticLog::shared (link.logFile)->flush (patienceMs);
+        log = logTemp.getFile().loadFileAsString();
+        return log.contains ("  connect failed: USB port not listed\n");
+    })) << log;
     EXPECT_TRUE (log.contains ("  connect failed: USB port could not be opened: the amp's USB port is in use by another program\n"))
         << log;
-    EXPECT_TRUE (log.contains ("  connect failed: USB port not listed\n")) << log;
 }
