@@ -358,7 +358,7 @@ void AmpSync::service()
         // with the preset names.
         const bool dropped = reportsDropped.exchange (false);
         const bool failedOnAmp = outcome->result.failed() && operationTalked.exchange (false);
-        if (isConnected() && (dropped || failedOnAmp))
+        if (isConnected() && (dropped || failedOnAmp) && ! pushRetry)   // a sound to send again reads after it
             requestReadAll (failedOnAmp);
 
         if (outcome->result.wasOk() && outcome->label.isNotEmpty() && isConnected())

@@ -118,7 +118,8 @@ void AmpSync::storeInSlot (int index, juce::String const& name, juce::var const&
             knownPreset = preset;
             ampPreset = preset;
 
-            if (auto* p = slotParameters[ambyc::preset])
+            // A preset chosen while the store ran is newer: it is selected next, and shown.
+            if (auto* p = slotParameters[ambyc::preset]; p != nullptr && ! dirty[ambyc::preset])
             {
                 // Remembered as seen first, so that showing it is not sent back as a selection.
                 const float normalised = p->convertTo0to1 ((float) preset);
