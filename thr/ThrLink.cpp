@@ -212,6 +212,7 @@ void ThrLink::releaseClaim()
 
 bool ThrLink::tryConnect()
 {
+    ++connectAttempts;
     if (! claimStillHeld() && ! claim())
     {
         if (state.load() != State::InUseElsewhere && claimLock->failure().isEmpty())

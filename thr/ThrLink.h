@@ -111,6 +111,7 @@ public:
     // Read by anyone; written by the link thread only.
     std::atomic<State> state { State::Stopped };
     std::atomic<uint32_t> firmware { 0 };
+    std::atomic<int> connectAttempts { 0 };   // how often the link has tried to claim and connect
 
     static constexpr size_t historyLength = 60;
     /** How long a resent request's second answer is awaited when answers are awaited forever. */

@@ -477,7 +477,8 @@ TEST_F (LinkTest, SecondLinkInTheProcessWaitsForTheFirst)
 
     // However often it tries again, it keeps away from the amplifier.
     const auto checks = second.amp->presenceChecks();
-    juce::Thread::sleep (second.link->retryIntervalMs * 3);
+    const auto attempts = second.link->connectAttempts.load();
+    ASSERT_TRUE (waitFor ([&] { return second.link->connectAttempts.load() >= attempts + 3; }));
     EXPECT_EQ (second.link->state.load(), State::InUseElsewhere);
     EXPECT_TRUE (second.amp->received().empty());
     EXPECT_EQ (second.amp->presenceChecks(), checks);
@@ -508,10 +509,10 @@ TEST (LinkClaimHolder, DISABLED_HoldTheClaimUntilReleased)
 
     const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory);
     SimLink s (name);
-    ASSERT_TRUE (s.waitState (State::Connected, 10000));
+    ASSERT_TRUE (s.waitState (State::Connected));
     dir.getChildFile (juce::String (name) + ".held").create();
 
-    ASSERT_TRUE (waitFor ([&] { return dir.getChildFile (juce::String (name) + ".release").exists(); }, 30000));
+    ASSERT_TRUE (waitFor ([&] { return dir.getChildFile (juce::String (name) + ".release").exists(); }));
 }
 
 TEST_F (LinkTest, SecondProcessHoldingTheClaim)
@@ -527,7 +528,7 @@ TEST_F (LinkTest, SecondProcessHoldingTheClaim)
         juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
         "--gtest_also_run_disabled_tests", "--gtest_filter=LinkClaimHolder.DISABLED_HoldTheClaimUntilReleased" }));
 
-    const bool holding = waitFor ([&] { return held.exists() || ! holder.isRunning(); }, 20000) && held.exists();
+    const bool holding = waitFor ([&] { return held.exists() || ! holder.isRunning(); }) && held.exists();
     if (! holding)
     {
         holder.kill();
@@ -536,7 +537,9 @@ TEST_F (LinkTest, SecondProcessHoldingTheClaim)
 
     SimLink waiting (lock.name);
     ASSERT_TRUE (waiting.waitState (State::InUseElsewhere));
-    juce::Thread::sleep (waiting.link->retryIntervalMs * 3);   // nothing changes however often it tries
+    // Nothing changes however often it tries.
+    const auto attempts = waiting.link->connectAttempts.load();
+    ASSERT_TRUE (waitFor ([&] { return waiting.link->connectAttempts.load() >= attempts + 3; }));
     EXPECT_EQ (waiting.link->state.load(), State::InUseElsewhere);
 
     release.create();
