@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace thr
@@ -147,6 +148,7 @@ private:
     std::unique_ptr<AmpClaim> claimLock;   // the claim under lockName, made on the first attempt
     int counter = 0;
     bool nothingSent = false;   // the last exchange's builder gave no frames
+    std::optional<uint32_t> answerLength;   // the running request's answer's, where known (link thread)
     juce::String lastFailure;
     juce::String lastClaimFailure;
 
