@@ -4,12 +4,17 @@
 // longer than the longest an answer may announce, nothing answers twice, and nothing that was
 // taken as part of an answer is also passed on.
 //
+// A one-frame answer awaited in a known shape is taken only in that shape or as a refusal, and one
+// of another shape is the reply only when the wait is cut short.
+//
 // Input: byte 0 sets the smallest length that starts a split answer; then one step after another,
 // each a command byte and its arguments (missing bytes read as 0).
 #include "FuzzSupport.h"
 #include "thr/AnswerMatcher.h"
 #include "thr/Answers.h"
 #include "thr/Requests.h"
+
+#include <optional>
 
 
 namespace
@@ -42,13 +47,15 @@ int fuzzOne (const uint8_t* data, size_t size)
     matcher.minDataBytes = in.byte();
 
     Expect expect = Expect::Word;
+    std::optional<uint32_t> wantLength;   // Word: the shape awaited, when known
     thr::Bytes taken;          // the payloads of the parts taken into the awaited answer, in order
     int nextPart = 0;
 
-    auto restart = [&] (Expect kind)
+    auto restart = [&] (Expect kind, std::optional<uint32_t> length)
     {
         expect = kind;
-        matcher.await (kind);
+        wantLength = kind == Expect::Word ? length : std::nullopt;
+        matcher.await (kind, length);
         taken.clear();
         nextPart = 0;
     };
@@ -59,13 +66,22 @@ int fuzzOne (const uint8_t* data, size_t size)
         const auto command = in.byte() % 8;
         switch (command)
         {
-            case 0: restart ((Expect) (in.byte() % 3)); continue;
+            case 0:
+            {
+                const auto b = in.byte();   // the kind; with the high bit, a shape: 4, 8, 12 or 16
+                restart ((Expect) ((b & 0x7f) % 3), (b & 0x80) != 0 ? std::optional<uint32_t> (4u * (1u + ((b >> 4) & 3u))) : std::nullopt);
+                continue;
+            }
             case 1: matcher.stop(); taken.clear(); nextPart = 0; continue;
             case 2:
             {
                 if (const auto cut = matcher.cutShort())
                 {
-                    check (expect == Expect::Data && cut->status == Status::Ok && cut->bytes.empty());
+                    if (expect == Expect::Word)
+                        check (wantLength && cut->status == Status::Ok && thr::looksLikeAnswer (cut->frame)
+                               && thr::wordAt (cut->frame.payload, 1) != wantLength && cut->bytes == cut->frame.payload);
+                    else
+                        check (expect == Expect::Data && cut->status == Status::Ok && cut->bytes.empty());
                     check (! matcher.isWaiting());
                     taken.clear();
                     nextPart = 0;
@@ -143,7 +159,8 @@ int fuzzOne (const uint8_t* data, size_t size)
         if (expect == Expect::Transmitter)
             check (reply.status == Status::Ok && reply.bytes == message);
         else if (expect == Expect::Word)
-            check (frame && thr::looksLikeAnswer (*frame) && reply.bytes == frame->payload);
+            check (frame && thr::looksLikeAnswer (*frame) && reply.bytes == frame->payload
+                   && (! wantLength || thr::wordAt (frame->payload, 1) == wantLength || reply.status == Status::Refused));
         else if (reply.status == Status::Ok && ! reply.bytes.empty())
         {
             // A whole split answer: its parts in order, reaching the announced length.

@@ -173,7 +173,7 @@ AmbyControlProcessor::AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port)
 
     // The wrapper starts listening to the parameters only once the processor is made.
     if (wrapperType == wrapperType_LV2)
-        triggerAsyncUpdate();
+        announceValuesLater();
 }
 
 AmbyControlProcessor::~AmbyControlProcessor()
@@ -268,6 +268,16 @@ void AmbyControlProcessor::takeAccentHue (juce::ValueTree& tree, juce::ValueTree
 
 void AmbyControlProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    {
+        // A restore still on its way is the project's state.
+        const std::lock_guard<std::mutex> g (pendingLock);
+        if (pendingTree.isValid())
+        {
+            destData = pendingChunk;
+            return;
+        }
+    }
+
     auto copy = parameters.copyState();
 
     // The value tree holds a plain value as a float, which cannot always lead back to the exact
@@ -303,8 +313,33 @@ void AmbyControlProcessor::setStateInformation (const void* data, int sizeInByte
         tree = renamed;
     }
 
-    // A host may restore on a thread of its own: the tick waits until every value is in.
-    const MessageThreadHold hold;
+    {
+        const std::lock_guard<std::mutex> g (pendingLock);
+        pendingTree = tree;   // a later restore replaces one still waiting
+        pendingChunk = juce::MemoryBlock (data, (size_t) sizeInBytes);
+    }
+
+    // A host may restore on a thread of its own: the tick waits until every value is in. When
+    // the message thread does not come (its host may be waiting for this very thread), the
+    // restore is made there as soon as it runs, and the call returns.
+    const MessageThreadHold hold (hostHoldLimitMs);
+    if (hold.isHeld())
+        applyPendingState();
+    else
+        triggerAsyncUpdate();
+}
+
+void AmbyControlProcessor::applyPendingState()
+{
+    juce::ValueTree tree;
+    {
+        const std::lock_guard<std::mutex> g (pendingLock);
+        std::swap (tree, pendingTree);
+        pendingChunk.reset();
+    }
+    if (! tree.isValid())
+        return;
+
     takeAccentHue (tree, parameters.state);
     tree.setProperty (stateVersionId, 1, nullptr);
 
@@ -333,13 +368,22 @@ void AmbyControlProcessor::setStateInformation (const void* data, int sizeInByte
     }
 
     if (wrapperType == wrapperType_LV2)
-        triggerAsyncUpdate();
+        announceValuesLater();
+}
+
+void AmbyControlProcessor::announceValuesLater()
+{
+    announceValues = true;
+    triggerAsyncUpdate();
 }
 
 void AmbyControlProcessor::handleAsyncUpdate()
 {
-    for (auto* p : getParameters())
-        p->sendValueChangedMessageToListeners (p->getValue());
+    applyPendingState();   // one that could not wait for the message thread
+
+    if (announceValues.exchange (false))
+        for (auto* p : getParameters())
+            p->sendValueChangedMessageToListeners (p->getValue());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

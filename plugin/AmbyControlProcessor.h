@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class AmpSync;
 class MessageThreadHold;
@@ -52,6 +53,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** How long a restore on a host's own thread waits for the message thread (which may be
+        waiting for that very thread) before it leaves the restore to the message thread. */
+    int hostHoldLimitMs = 2000;
+
     /** The sync engine; lives from construction to destruction. */
     AmpSync& getSync() noexcept { return *sync; }
 
@@ -79,14 +84,25 @@ private:
         one), then loads it into accentHue. */
     void takeAccentHue (juce::ValueTree& tree, juce::ValueTree const& fallback);
 
-    /** LV2: the wrapper sends a parameter's value to the host only when it hears of a change, and
-        a host asks for none: it shows 0 for every value it was not told. After construction and
-        after each restore, every parameter's current value is announced on the message thread.
-        The engine hears it too, as an unchanged value that it does not write to the amplifier. */
+    /** Makes a restore that could not wait for the message thread, then announces the values if
+        asked. LV2: the wrapper sends a parameter's value to the host only when it hears of a
+        change, and a host asks for none: it shows 0 for every value it was not told. After
+        construction and after each restore, every parameter's current value is announced on the
+        message thread. The engine hears it too, as an unchanged value that it does not write to
+        the amplifier. */
     void handleAsyncUpdate() override;
+    void announceValuesLater();
+
+    /** Makes the restore that waits, if any: with the message thread held, or on it. */
+    void applyPendingState();
 
     std::unique_ptr<AmpSync> sync;
     std::unique_ptr<SoundRecorder> recorder;   // after sync: it listens to the engine
+
+    std::atomic<bool> announceValues { false };
+    std::mutex pendingLock;           // guards the two below only
+    juce::ValueTree pendingTree;      // a restore not made yet
+    juce::MemoryBlock pendingChunk;   // its chunk: what a save gives until it is made
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbyControlProcessor)
 };

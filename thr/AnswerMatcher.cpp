@@ -5,11 +5,38 @@
 
 namespace thr
 {
-void AnswerMatcher::await (Expect kind)
+void AnswerMatcher::await (Expect kind, std::optional<uint32_t> answerLength)
 {
     stop();
     waiting = true;
     expect = kind;
+    wantLength = kind == Expect::Word ? answerLength : std::nullopt;
+}
+
+std::optional<uint32_t> AnswerMatcher::answerLengthFor (FrameList const& frames)
+{
+    const auto first = frames.empty() ? std::nullopt : parseSysex (frames.front());
+    if (! first || first->part != 0 || first->payload.size() < 8)
+        return std::nullopt;
+
+    const auto opcode = *wordAt (first->payload, 0);
+    if (first->kind == 0)
+    {
+        switch (opcode)
+        {
+            case 1:             return 4u;    // the firmware query
+            case opAskParam:
+            case opAskSystem:   return 12u;
+            case opAskUnitType: return 8u;
+            case opSetUnitType:
+            case opSetParam:
+            case opSetSystem:   return 4u;
+            default:            return std::nullopt;
+        }
+    }
+    if (first->kind == 1 && opcode == 0x0E)   // a preset chosen
+        return 4u;
+    return std::nullopt;
 }
 
 void AnswerMatcher::stop()
@@ -19,6 +46,7 @@ void AnswerMatcher::stop()
     total = 0;
     nextPart = 0;
     lastFrame = {};
+    wantLength.reset();
     shortAnswer.reset();
     reply = Reply {};
 }
@@ -32,6 +60,14 @@ ThrLink::Reply AnswerMatcher::takeReply()
 
 std::optional<ThrLink::Reply> AnswerMatcher::cutShort()
 {
+    if (waiting && ! answered && expect == Expect::Word && shortAnswer)
+    {
+        auto frame = std::move (*shortAnswer);
+        auto bytes = frame.payload;
+        stop();
+        return Reply { Status::Ok, std::move (frame), std::move (bytes) };
+    }
+
     if (! waiting || answered || expect != Expect::Data || (total == 0 && ! shortAnswer))
         return std::nullopt;
 
@@ -63,6 +99,12 @@ AnswerMatcher::Outcome AnswerMatcher::take (const uint8_t* data, size_t size)
 
     if (open && expect == Expect::Word && looksLikeAnswer (*frame))
     {
+        if (wantLength && wordAt (frame->payload, 1) != wantLength && answerWord (*frame) != refusalWord)
+        {
+            if (! shortAnswer)
+                shortAnswer = *frame;
+            return { Taken::Other, std::move (frame) };
+        }
         finish (answerWord (*frame) == refusalWord ? Status::Refused : Status::Ok, *frame, frame->payload);
         return { Taken::Answer, std::nullopt };
     }

@@ -12,6 +12,10 @@
 // connection stays. A short answer before the first part may be the late answer to an earlier
 // request that was sent twice: it ends nothing, and only if no part follows in time does the
 // answer end as damaged.
+//
+// A one-frame answer is taken only in the shape the question is answered in (its announced
+// length), when that is known, or as a refusal. One of another shape is passed on: it may be the
+// second answer to an earlier request. Only if nothing else comes in time is it the reply.
 
 #include "thr/ThrLink.h"
 
@@ -43,8 +47,13 @@ public:
         std::optional<Frame> passOn;   // a frame that is no part of the answer: for the listener
     };
 
-    /** Starts waiting for an answer of this kind, forgetting anything earlier. */
-    void await (Expect kind);
+    /** Starts waiting for an answer of this kind, forgetting anything earlier; for Word, with
+        the length its answer announces when that is known. */
+    void await (Expect kind, std::optional<uint32_t> answerLength = std::nullopt);
+
+    /** The length the answer to these frames announces, where the question fixes it: 12 for a
+        value, 8 for a unit's type, 4 for an acknowledgement and the firmware version. */
+    static std::optional<uint32_t> answerLengthFor (FrameList const& frames);
 
     /** Waits for nothing any more. */
     void stop();
@@ -63,7 +72,8 @@ public:
 
     /** A split answer that began and then stopped coming, or that never began while a short
         answer came, is damaged, not missing: its reply (Ok, the last frame taken or the short
-        answer, no bytes), after which nothing is awaited. Nothing when nothing came. */
+        answer, no bytes), after which nothing is awaited. So is a one-frame answer of another
+        shape when nothing else came (Ok, that frame, its payload). Nothing when nothing came. */
     std::optional<Reply> cutShort();
 
     /** Whether a part of a split answer has come. */
@@ -83,7 +93,9 @@ private:
     size_t total = 0;      // 0 = no split answer begun
     int nextPart = 0;
     Frame lastFrame;
-    std::optional<Frame> shortAnswer;   // a short answer that came before the first part
+    std::optional<uint32_t> wantLength;  // Word: the length the awaited answer announces
+    std::optional<Frame> shortAnswer;   // a short answer that came before the first part; for
+                                        // Word, the first answer of another shape
     Reply reply;
 };
 

@@ -208,6 +208,7 @@ void ThrLink::releaseClaim()
 
 bool ThrLink::tryConnect()
 {
+    ++connectAttempts;
     if (! claimStillHeld() && ! claim())
     {
         if (state.load() != State::InUseElsewhere && claimLock->failure().isEmpty())
@@ -286,6 +287,8 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
         return {};
     }
 
+    // A one-frame answer is taken in the shape its question is answered in (or as a refusal).
+    answerLength = kind == Expect::Word ? AnswerMatcher::answerLengthFor (frames) : std::nullopt;
     {
         const std::lock_guard<std::mutex> g (queueLock);
         awaitAnswer (kind);
@@ -412,6 +415,11 @@ ThrLink::Reply ThrLink::exchange (std::function<FrameList (int)> const& build, E
         }
 
         const auto t = (juce::int64) (nowMs() - sentAt);
+        if (cutShort && kind == Expect::Word)
+        {
+            note ("answer of another shape than asked for, after " + juce::String (t) + " ms: " + describe (frames));
+            return std::move (*cutShort);
+        }
         if (cutShort)
         {
             note ((begun ? "damaged answer (stopped after part " + juce::String (cutShort->frame.part) + ")"
@@ -612,7 +620,7 @@ void ThrLink::resetAwaited()
 
 void ThrLink::awaitAnswer (Expect kind)
 {
-    matcher->await (kind);
+    matcher->await (kind, answerLength);
     readySeen = false;
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace thr
@@ -116,6 +117,7 @@ public:
     // Read by anyone; written by the link thread only.
     std::atomic<State> state { State::Stopped };
     std::atomic<uint32_t> firmware { 0 };
+    std::atomic<int> connectAttempts { 0 };   // how often the link has tried to claim and connect
 
     static constexpr size_t historyLength = 60;
     /** How long a resent request's second answer is awaited when answers are awaited forever. */
@@ -152,6 +154,7 @@ private:
     std::unique_ptr<AmpClaim> claimLock;   // the claim under lockName, made on the first attempt
     int counter = 0;
     bool nothingSent = false;   // the last exchange's builder gave no frames
+    std::optional<uint32_t> answerLength;   // the running request's answer's, where known (link thread)
     juce::String lastFailure;
     juce::String lastClaimFailure;
 

@@ -44,6 +44,46 @@ std::vector<double> receivedTimes (thr::SimulatedThr30 const& amp, Req kind)
     return times;
 }
 
+/** Gives sixteen of the amplifier's settings a value of its own each; returns their addresses. */
+std::vector<std::pair<uint32_t, uint32_t>> sixteenValues (thr::SimulatedThr30& amp)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> chosen;
+    amp.modify ([&] (Thr30State& st) {
+        for (auto const& [unit, param] : st.settings())
+            if (chosen.size() < 16 && st.tagOf (unit, param) == (uint32_t) thr::tagFloat)
+                if (st.turn (unit, param, 0.05f * (float) (chosen.size() + 1)))
+                    chosen.push_back ({ unit, param });
+    });
+    return chosen;
+}
+
+/** Submits a read of each setting in one chain, as the sync engine's full read does; the replies
+    go to ids 0, 1, ... */
+void submitReads (SimLink& s, std::vector<std::pair<uint32_t, uint32_t>> const& settings)
+{
+    for (int i = 0; i < (int) settings.size(); ++i)
+    {
+        const auto [unit, param] = settings[(size_t) i];
+        s.link->submit ({ [unit = unit, param = param] (int n) { return thr::askParam (unit, param, n); },
+                          Expect::Word, s.tally.handler (i, s.link.get()), 0 });
+    }
+}
+
+/** Waits for the reads' replies and checks that each took its own setting's answer. */
+void expectOwnAnswers (SimLink& s, std::vector<std::pair<uint32_t, uint32_t>> const& settings)
+{
+    ASSERT_TRUE (s.tally.waitReplied ((int) settings.size() - 1)) << s.log();
+    const auto st = s.amp->state();
+    for (int i = 0; i < (int) settings.size(); ++i)
+    {
+        const auto r = s.tally.get (i).reply;
+        const auto v = thr::valueAnswer (r.frame);
+        EXPECT_TRUE (r.status == Status::Ok && v && v->value == *st.rawValue (settings[(size_t) i].first, settings[(size_t) i].second))
+            << "read " << i << " took another question's answer";
+    }
+    EXPECT_TRUE (s.tally.notExactlyOnce().empty());
+}
+
 class LinkTest : public ::testing::Test
 {
 protected:
@@ -207,14 +247,7 @@ TEST_F (LinkTest, ASecondAnswerToAResentQuestionIsNeverTakenForALaterOne)
         s.link->readyGraceMs = 100;
         s.amp->setLatency (5);
 
-        // Sixteen settings, each with a value of its own.
-        std::vector<std::pair<uint32_t, uint32_t>> asked;
-        s.amp->modify ([&] (Thr30State& st) {
-            for (auto const& [unit, param] : st.settings())
-                if (asked.size() < 16 && st.tagOf (unit, param) == (uint32_t) thr::tagFloat)
-                    if (st.turn (unit, param, 0.05f * (float) (asked.size() + 1)))
-                        asked.push_back ({ unit, param });
-        });
+        const auto asked = sixteenValues (*s.amp);
         ASSERT_EQ (asked.size(), 16u);
 
         s.link->startThread();
@@ -225,34 +258,54 @@ TEST_F (LinkTest, ASecondAnswerToAResentQuestionIsNeverTakenForALaterOne)
         const auto whole = s.amp->state().dump();
         if (c.dumpFirst)
             s.link->submit ({ [] (int n) { return thr::dumpRequest (n); }, Expect::Data, s.tally.handler (100, s.link.get()), 0 });
-        for (int i = 0; i < (int) asked.size(); ++i)
-        {
-            const auto [unit, param] = asked[(size_t) i];
-            s.link->submit ({ [unit = unit, param = param] (int n) { return thr::askParam (unit, param, n); },
-                              Expect::Word, s.tally.handler (i, s.link.get()), 0 });
-        }
-
-        ASSERT_TRUE (s.tally.waitReplied ((int) asked.size() - 1)) << s.log();
-        const auto st = s.amp->state();
-        for (int i = 0; i < (int) asked.size(); ++i)
-        {
-            const auto r = s.tally.get (i).reply;
-            const auto v = thr::valueAnswer (r.frame);
-            EXPECT_TRUE (r.status == Status::Ok && v && v->value == *st.rawValue (asked[(size_t) i].first, asked[(size_t) i].second))
-                << "read " << i << " took another question's answer";
-        }
+        submitReads (s, asked);
+        expectOwnAnswers (s, asked);
         if (c.dumpFirst)
         {
             EXPECT_EQ (s.tally.get (100).reply.bytes, whole);
         }
-        EXPECT_TRUE (s.tally.notExactlyOnce().empty());
         EXPECT_TRUE (s.log().contains ("request dropped by the amp (Ready, no answer), resent: "));
         EXPECT_EQ (s.log().contains ("second answer to a resent request dropped"), c.secondAnswer);
 
         // The next question after the chain gets its own answer too.
         const auto last = s.call (askGain);
         const auto v = thr::valueAnswer (last.frame);
-        EXPECT_TRUE (last.status == Status::Ok && v && v->value == *st.rawValue (0x10C, 0x58));
+        EXPECT_TRUE (last.status == Status::Ok && v && v->value == *s.amp->state().rawValue (0x10C, 0x58));
+        EXPECT_EQ (s.countReceived (Req::Activate), 1);
+    }
+}
+
+// An answer in another shape than the question is answered in (a write's acknowledgement that
+// came twice, while values are read) is not taken for the awaited one; when nothing else comes,
+// it is the reply after the answer time, and the connection stays.
+TEST_F (LinkTest, AnAnswerOfAnotherShapeIsNotTakenForTheAwaitedOne)
+{
+    {
+        SCOPED_TRACE ("a write acknowledged twice, the copy while values are read");
+        SimLink s (lock.name);
+        s.amp->setLatency (5);
+        const auto asked = sixteenValues (*s.amp);
+        ASSERT_TRUE (s.waitState (State::Connected));
+
+        s.amp->addFault ({ FaultAction::Duplicate, Req::SetParam, 1, 30 });
+        s.link->submit ({ [] (int n) { return thr::setParam (0x10C, 0x58, 0.5f, n); }, Expect::Word, s.tally.handler (100, s.link.get()), 0 });
+        submitReads (s, asked);
+        expectOwnAnswers (s, asked);
+        EXPECT_EQ (s.tally.get (100).status, Status::Ok);
+    }
+    {
+        SCOPED_TRACE ("a question answered only in another shape");
+        UniqueLockName name ("shape");
+        SimLink s (name.name);
+        ASSERT_TRUE (s.waitState (State::Connected));
+        s.amp->addFault ({ FaultAction::Short, Req::AskParam, 1 });
+        const auto r = s.call (askGain);
+        EXPECT_EQ (r.status, Status::Ok);
+        EXPECT_EQ (r.frame.payload, Thr30State::ack());
+        EXPECT_FALSE (thr::valueAnswer (r.frame));
+        EXPECT_TRUE (s.log().contains ("answer of another shape than asked for, after "));
+
+        EXPECT_EQ (s.call (askGain).status, Status::Ok);
         EXPECT_EQ (s.countReceived (Req::Activate), 1);
     }
 }
@@ -477,7 +530,8 @@ TEST_F (LinkTest, SecondLinkInTheProcessWaitsForTheFirst)
 
     // However often it tries again, it keeps away from the amplifier.
     const auto checks = second.amp->presenceChecks();
-    juce::Thread::sleep (second.link->retryIntervalMs * 3);
+    const auto attempts = second.link->connectAttempts.load();
+    ASSERT_TRUE (waitFor ([&] { return second.link->connectAttempts.load() >= attempts + 3; }));
     EXPECT_EQ (second.link->state.load(), State::InUseElsewhere);
     EXPECT_TRUE (second.amp->received().empty());
     EXPECT_EQ (second.amp->presenceChecks(), checks);
@@ -508,10 +562,10 @@ TEST (LinkClaimHolder, DISABLED_HoldTheClaimUntilReleased)
 
     const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory);
     SimLink s (name);
-    ASSERT_TRUE (s.waitState (State::Connected, 10000));
+    ASSERT_TRUE (s.waitState (State::Connected));
     dir.getChildFile (juce::String (name) + ".held").create();
 
-    ASSERT_TRUE (waitFor ([&] { return dir.getChildFile (juce::String (name) + ".release").exists(); }, 30000));
+    ASSERT_TRUE (waitFor ([&] { return dir.getChildFile (juce::String (name) + ".release").exists(); }));
 }
 
 TEST_F (LinkTest, SecondProcessHoldingTheClaim)
@@ -527,7 +581,7 @@ TEST_F (LinkTest, SecondProcessHoldingTheClaim)
         juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
         "--gtest_also_run_disabled_tests", "--gtest_filter=LinkClaimHolder.DISABLED_HoldTheClaimUntilReleased" }));
 
-    const bool holding = waitFor ([&] { return held.exists() || ! holder.isRunning(); }, 20000) && held.exists();
+    const bool holding = waitFor ([&] { return held.exists() || ! holder.isRunning(); }) && held.exists();
     if (! holding)
     {
         holder.kill();
@@ -536,7 +590,9 @@ TEST_F (LinkTest, SecondProcessHoldingTheClaim)
 
     SimLink waiting (lock.name);
     ASSERT_TRUE (waiting.waitState (State::InUseElsewhere));
-    juce::Thread::sleep (waiting.link->retryIntervalMs * 3);   // nothing changes however often it tries
+    // Nothing changes however often it tries.
+    const auto attempts = waiting.link->connectAttempts.load();
+    ASSERT_TRUE (waitFor ([&] { return waiting.link->connectAttempts.load() >= attempts + 3; }));
     EXPECT_EQ (waiting.link->state.load(), State::InUseElsewhere);
 
     release.create();

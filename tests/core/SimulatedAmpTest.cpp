@@ -39,8 +39,7 @@ public:
         });
     }
 
-    /** The next message from the amplifier, or nothing within timeoutMs (short only where the
-        point is that nothing comes). */
+    /** The next message from the amplifier, or nothing within timeoutMs. */
     std::optional<Bytes> next (int timeoutMs = patienceMs)
     {
         std::unique_lock<std::mutex> l (m);
@@ -78,6 +77,17 @@ public:
     }
 
     void activate() { ASSERT_EQ (write ([] (int c) { return thr::activate (thr::activationCode, c); }), 0u); }
+
+    /** Whether nothing is on its way before the answer to a question asked now (the firmware
+        query, which the amplifier always answers): nothing more comes of what was sent before. */
+    bool nothingMoreComes()
+    {
+        if (! send ([] (int c) { return thr::askFirmware (c); }))
+            return false;
+        const auto message = next();
+        const auto f = message ? thr::parseSysex (*message) : std::nullopt;
+        return f && thr::answerWord (*f) == amp.state().firmware;
+    }
 
     SimulatedThr30& amp;
     int counter = 0;
@@ -119,7 +129,8 @@ TEST (SimulatedAmp, AnswersOnlyActivationAndFirmwareUntilActivated)
     SimulatedThr30 amp;
     Host host (amp);
 
-    EXPECT_FALSE (host.ask ([] (int c) { return thr::askParam (0x10C, 0x58, c); }, 100));
+    ASSERT_TRUE (host.send ([] (int c) { return thr::askParam (0x10C, 0x58, c); }));
+    EXPECT_TRUE (host.nothingMoreComes());
 
     const auto fw = host.ask ([] (int c) { return thr::askFirmware (c); });
     ASSERT_TRUE (fw);
@@ -405,7 +416,7 @@ TEST (SimulatedAmp, ReportsChangesMadeOnTheAmp)
         EXPECT_EQ (f->part, 0);
         EXPECT_EQ (f->payload, payload);
     }
-    EXPECT_FALSE (host.next (50));
+    EXPECT_TRUE (host.nothingMoreComes());   // no report for the changes that did not happen
 
     const auto st = amp.state();
     EXPECT_EQ (st.selected, 3);
@@ -423,7 +434,8 @@ TEST (SimulatedAmp, Faults)
         host.activate();
         amp.addFault ({ FaultAction::Silence, Req::AskParam, 2 });
         EXPECT_TRUE (host.ask (gain));
-        EXPECT_FALSE (host.ask (gain, 100));
+        ASSERT_TRUE (host.send (gain));
+        EXPECT_TRUE (host.nothingMoreComes());
         EXPECT_TRUE (host.ask (gain));
         EXPECT_TRUE (host.write ([] (int c) { return thr::setParam (0x10C, 0x58, 0.5f, c); }));
     }
@@ -464,7 +476,7 @@ TEST (SimulatedAmp, Faults)
         host.activate();
         amp.addFault ({ FaultAction::Duplicate, Req::SetParam, 1 });
         EXPECT_EQ (host.write ([] (int c) { return thr::setParam (0x10C, 0x58, 0.2f, c); }), 0u);
-        EXPECT_FALSE (host.next (100));
+        EXPECT_TRUE (host.nothingMoreComes());
         EXPECT_EQ (amp.releaseHeld(), 1);
         const auto copy = host.next();
         ASSERT_TRUE (copy);
@@ -524,15 +536,17 @@ TEST (SimulatedAmp, Faults)
         ASSERT_TRUE (host.send (askDump));
         std::vector<int> seen;   // -1 for a ready report, else the part
         std::vector<double> times;
-        while (auto m = host.next (300))
+        for (int i = 0; i < 4; ++i)
         {
+            const auto m = host.next();
+            ASSERT_TRUE (m);
             const auto f = thr::parseSysex (*m);
             ASSERT_TRUE (f);
             seen.push_back (thr::isReadyReport (*f) ? -1 : f->part);
             times.push_back (nowMs() - t0);
         }
         EXPECT_EQ (seen, (std::vector<int> { -1, 0, -1, 1 }));
-        ASSERT_EQ (times.size(), 4u);
+        EXPECT_TRUE (host.nothingMoreComes());
         // Spaced out: measured where the host reads them, so a late first part shortens the gap.
         EXPECT_GE (times[3] - times[1], 20.0);
     }
@@ -566,7 +580,6 @@ TEST (SimulatedAmp, Faults)
         ASSERT_TRUE (host.send (gain));
         amp.unplug();                                   // the answer on its way is lost
         EXPECT_FALSE (amp.isPresent());
-        EXPECT_FALSE (host.next (120));
         EXPECT_FALSE (host.send (gain));
         EXPECT_FALSE (host.open());
 
@@ -574,7 +587,9 @@ TEST (SimulatedAmp, Faults)
         EXPECT_TRUE (amp.isPresent());
         EXPECT_FALSE (host.send (gain));                // the old session is gone
         ASSERT_TRUE (host.open());
-        EXPECT_FALSE (host.ask (gain, 120));            // activation is needed again
+        EXPECT_TRUE (host.nothingMoreComes());          // the lost answer does not come after all
+        ASSERT_TRUE (host.send (gain));
+        EXPECT_TRUE (host.nothingMoreComes());          // activation is needed again
         host.activate();
         EXPECT_TRUE (host.ask (gain));
     }
@@ -617,7 +632,7 @@ TEST (SimulatedAmp, DamagedSplitAnswers)
             frames.push_back (*thr::parseSysex (*m));
             parts.push_back (frames.back().part);
         }
-        EXPECT_FALSE (host.next (100));   // and nothing more
+        EXPECT_TRUE (host.nothingMoreComes());
         EXPECT_EQ (parts, c.parts);
         if (c.action == FaultAction::Short)
         {
@@ -724,7 +739,6 @@ TEST (SimulatedAmp, StaleSendsSucceedAndGoNowhere)
     EXPECT_TRUE (host.send ([] (int c) { return thr::askParam (0x10C, 0x58, c); }));
     amp.replug();
     EXPECT_TRUE (host.send ([] (int c) { return thr::askParam (0x10C, 0x58, c); }));   // the old session
-    EXPECT_FALSE (host.next (100));
     EXPECT_TRUE (amp.received().size() == 1);   // only the activation reached the amplifier
 
     // A failing cable still fails.
@@ -733,6 +747,7 @@ TEST (SimulatedAmp, StaleSendsSucceedAndGoNowhere)
     amp.setSendsFail (false);
 
     ASSERT_TRUE (host.open());
+    EXPECT_TRUE (host.nothingMoreComes());   // no answer to what went nowhere
     host.activate();
     EXPECT_TRUE (host.ask ([] (int c) { return thr::askParam (0x10C, 0x58, c); }));
 }
@@ -748,7 +763,7 @@ TEST (SimulatedAmp, HeldAnswersComeWhenReleased)
     ASSERT_TRUE (host.send ([] (int c) { return thr::askParam (0x10C, 0x4C, c); }));
     ASSERT_TRUE (waitFor ([&] { return amp.held() == 2; }));
     EXPECT_TRUE (waitFor ([&] { return ! amp.sending(); }));   // held answers are not on their way
-    EXPECT_FALSE (host.next (100));   // nothing while held
+    EXPECT_TRUE (host.nothingMoreComes());   // nothing while held
 
     EXPECT_EQ (amp.releaseHeld(), 2);
     for (uint32_t param : { 0x58u, 0x4Cu })
@@ -772,7 +787,7 @@ TEST (SimulatedAmp, DataFrameWithTheWrongCounterIsIgnored)
     frames[1] = thr::askParam (0x10C, 0x58, 45)[1];   // counter 46 instead of 41
     for (auto const& f : frames)
         ASSERT_TRUE (amp.send (f));
-    EXPECT_FALSE (host.next (100));
+    EXPECT_TRUE (host.nothingMoreComes());
 
     // A two-frame question started at 127 goes on with 0.
     for (auto const& f : thr::askParam (0x10C, 0x58, 127))

@@ -114,3 +114,58 @@ TEST (HostThread, RestoredAndDeletedOnTheHostsThreadWhileTheTickRuns)
         EXPECT_EQ (wrongAfterRestore.load(), 0) << seen;
     }
 }
+
+// A host whose message thread waits for the thread that restores (it joins it, or wants a lock
+// that thread holds): the restore returns, a save meanwhile gives the restored project, and the
+// values are in once the message thread runs. A later restore made at once is not undone by the
+// one that waited.
+TEST (HostThread, RestoreWhileTheMessageThreadWaitsForTheHostsThread)
+{
+    QuickLinks quick;
+
+    auto chunkWithGain = [] (float gain)
+    {
+        testsupport::TestProcessor source;
+        auto* p = source.parameters.getParameter ("gain");
+        p->setValueNotifyingHost (p->convertTo0to1 (gain));
+        source.getSync().ampSynced = true;   // the project's sound is sent to the amplifier, not read
+        juce::MemoryBlock chunk;
+        source.getStateInformation (chunk);
+        return chunk;
+    };
+    const auto waited = chunkWithGain (0.75f), later = chunkWithGain (0.25f);
+
+    testsupport::TestProcessor p;
+    p.hostHoldLimitMs = 100;
+    std::atomic<bool> returned { false };
+    std::thread host ([&]
+    {
+        p.setStateInformation (waited.getData(), (int) waited.getSize());
+        returned = true;
+    });
+
+    // The message thread stands still until the host's thread is done, as a host's join does.
+    const bool returnedWhileWaiting = testwait::waitUntil ([&] { return returned.load(); });
+    if (! returnedWhileWaiting)
+        testwait::pumpUntil ([&] { return returned.load(); });   // lets the stuck restore through
+    host.join();
+    ASSERT_TRUE (returnedWhileWaiting) << "the restore waited for the message thread";
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    EXPECT_EQ (saved, waited);
+
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return std::abs (plainOf (p, "gain") - 0.75f) < 0.001f; }));
+
+    // Another restore that must wait, then one on the message thread before the first is made.
+    std::thread again ([&] { p.setStateInformation (waited.getData(), (int) waited.getSize()); });
+    again.join();
+    p.setStateInformation (later.getData(), (int) later.getSize());
+    EXPECT_NEAR (plainOf (p, "gain"), 0.25f, 0.001f);
+
+    // The waiting restore's turn on the message thread came before this message, posted after it.
+    std::atomic<bool> after { false };
+    juce::MessageManager::callAsync ([&] { after = true; });
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return after.load(); }));
+    EXPECT_NEAR (plainOf (p, "gain"), 0.25f, 0.001f);
+}
