@@ -273,7 +273,14 @@ void AmpSync::ampFrame (thr::Frame const& frame)
     auto word = [&] (size_t i) { return *thr::wordAt (payload, i); };
     const auto w0 = word (0);
 
-    if (w0 == 2 && n >= 4 && word (3) <= 4)
+    if (w0 == 1)
+    {
+        // An answer with no question waiting: a question before it may have taken another one's
+        // answer (value answers carry no address). What the engine applied since may be shifted:
+        // it reads everything again.
+        requestReadAll (true);
+    }
+    else if (w0 == 2 && n >= 4 && word (3) <= 4)
     {
         // A user preset was recalled on the amplifier.
         const int p = (int) word (3) + 1;
