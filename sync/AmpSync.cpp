@@ -558,7 +558,15 @@ void AmpSync::applyFromAmp (std::vector<AmpValue> const& values)
     // lastSeen already equal to the value, so they do not turn into writes.
     for (auto const& v : values)
         if (auto* p = slotParameters[(size_t) v.slot]; p != nullptr && std::abs (p->getValue() - v.normalised) > sameValue)
+        {
             p->setValueNotifyingHost (v.normalised);
+            // The dirty flag the change raised is the engine's own, not an edit: a later value
+            // from the amplifier in the same batch is taken (it was dropped as if the user had
+            // moved the control in between).
+            const auto s = (size_t) v.slot;
+            if (std::abs (p->getValue() - lastSeen[s].load()) <= sameValue)
+                dirty[s] = false;
+        }
 
     for (auto const& v : values)
         if (auto* p = slotParameters[(size_t) v.slot])
