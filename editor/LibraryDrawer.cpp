@@ -4,6 +4,7 @@
 #include "corla/Palette.h"
 #include "editor/AmbyControlPanel.h"
 #include "editor/SectionStyle.h"
+#include "library/LibraryFolder.h"
 #include "library/ShowFolder.h"
 #include "library/SoundNames.h"
 #include "library/SoundSearch.h"
@@ -30,8 +31,7 @@ juce::String soundsText (int n)
 
 std::function<juce::File()>& LibraryDrawer::folderOverride()
 {
-    static std::function<juce::File()> folder;
-    return folder;
+    return library::libraryFolderOverride();   // the set lists' player reads the same folder
 }
 
 LibraryDrawer::LibraryDrawer (AmbyControlPanel& p)

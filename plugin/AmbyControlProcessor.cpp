@@ -1,6 +1,7 @@
 #include "plugin/AmbyControlProcessor.h"
 
 #include "plugin/DecibelParameter.h"
+#include "plugin/SetListPlayer.h"
 #include "sync/AmpSync.h"
 #include "sync/MessageThreadHold.h"
 #include "thr/ThrPort.h"
@@ -163,6 +164,9 @@ AmbyControlProcessor::AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port)
     sync = std::make_unique<AmpSync> (parameters, std::move (port));
     sync->startSoon();   // not before the host's message loop runs: a scan never reaches the amp
 
+    setListPlayer = std::make_unique<SetListPlayer> (*sync, programRequests);
+    setListPlayer->onProgramChanged = [this] { updateHostDisplay (ChangeDetails().withProgramChanged (true)); };
+
     // The wrapper starts listening to the parameters only once the processor is made.
     if (wrapperType == wrapperType_LV2)
         triggerAsyncUpdate();
@@ -172,6 +176,7 @@ AmbyControlProcessor::~AmbyControlProcessor()
 {
     cancelPendingUpdate();
     closingHold = std::make_unique<MessageThreadHold>();
+    setListPlayer.reset();
     sync.reset();   // stops the link and releases the amplifier before the parameters go
 }
 
@@ -188,8 +193,10 @@ bool AmbyControlProcessor::isBusesLayoutSupported (BusesLayout const& layouts) c
     return layouts.getMainInputChannelSet() == out;
 }
 
-void AmbyControlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void AmbyControlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    programRequests.handleMidi (midi);
+
     const int numSamples = buffer.getNumSamples();
     const int numIn = getTotalNumInputChannels();
     const int numOut = getTotalNumOutputChannels();
@@ -271,6 +278,7 @@ void AmbyControlProcessor::getStateInformation (juce::MemoryBlock& destData)
     const auto saved = sync->savedState();
     copy.setProperty (ampSyncedId, saved.ampSynced, nullptr);
     copy.setProperty (soundNameId, saved.soundName, nullptr);
+    saveLiveState (copy);
 
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
@@ -304,6 +312,7 @@ void AmbyControlProcessor::setStateInformation (const void* data, int sizeInByte
     tree.removeProperty (ampSyncedId, nullptr);
     tree.removeProperty (soundNameId, nullptr);
 
+    restoreLiveState (tree);
     sync->restoreProject (tree, ampSynced, soundName);
 
     // The value tree took a decibel value as a float; the chunk's own digits give the exact
@@ -324,6 +333,36 @@ void AmbyControlProcessor::setStateInformation (const void* data, int sizeInByte
 
     if (wrapperType == wrapperType_LV2)
         triggerAsyncUpdate();
+}
+
+int AmbyControlProcessor::getNumPrograms()
+{
+    return SetListPlayer::numPrograms;
+}
+
+int AmbyControlProcessor::getCurrentProgram()
+{
+    return setListPlayer->currentProgram();
+}
+
+void AmbyControlProcessor::setCurrentProgram (int index)
+{
+    programRequests.requestProgram (index);
+}
+
+const juce::String AmbyControlProcessor::getProgramName (int index)
+{
+    return setListPlayer->programName (index);
+}
+
+void AmbyControlProcessor::saveLiveState (juce::ValueTree& copy) const
+{
+    setListPlayer->saveState (copy);
+}
+
+void AmbyControlProcessor::restoreLiveState (juce::ValueTree& tree)
+{
+    setListPlayer->restoreState (tree);
 }
 
 void AmbyControlProcessor::handleAsyncUpdate()

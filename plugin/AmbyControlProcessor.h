@@ -3,6 +3,7 @@
 // state, the instance's accent hue and the scope ring. It owns the sync engine.
 
 #include "plugin/ParameterLayout.h"
+#include "plugin/ProgramRequests.h"
 #include "plugin/ScopeTap.h"
 #include "thr/ThrPort.h"
 
@@ -14,6 +15,7 @@
 
 class AmpSync;
 class MessageThreadHold;
+class SetListPlayer;
 
 class AmbyControlProcessor : public juce::AudioProcessor,
                              private juce::AsyncUpdater
@@ -36,16 +38,19 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
-    bool acceptsMidi() const override { return false; }
+    /** MIDI from the host chooses set list entries (program change, bank select, two step
+        controllers); the audio is not MIDI-driven, so this is no MIDI effect. */
+    bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    /** The one program needs a name: hosts and the VST3 validator refuse a program without one. */
-    const juce::String getProgramName (int) override { return "Default"; }
+    /** 128 programs, one per entry of the active set list (SetListPlayer): a fixed number, since the
+        VST3 wrapper reads it once. Any thread; the setter only hands the number over. */
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, juce::String const&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -53,6 +58,11 @@ public:
 
     /** The sync engine; lives from construction to destruction. */
     AmpSync& getSync() noexcept { return *sync; }
+
+    /** The set lists' player: program changes, the active set list and its entry. */
+    SetListPlayer& getSetListPlayer() noexcept { return *setListPlayer; }
+    /** What reaches the player from the audio thread and the host's program setter. */
+    ProgramRequests programRequests;
 
     /** What the scopes read of the scope ring; valid as long as the processor. */
     ScopeTap getScopeTap() const noexcept { return { scopeRing, scopeWritten, scopeRate }; }
@@ -81,7 +91,12 @@ private:
         The engine hears it too, as an unchanged value that it does not write to the amplifier. */
     void handleAsyncUpdate() override;
 
+    /** The set lists' part of the saved state, kept apart from the rest of its parsing. */
+    void saveLiveState (juce::ValueTree& copy) const;
+    void restoreLiveState (juce::ValueTree& tree);
+
     std::unique_ptr<AmpSync> sync;
+    std::unique_ptr<SetListPlayer> setListPlayer;   // made after sync and destroyed before it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbyControlProcessor)
 };
