@@ -2,6 +2,7 @@
 
 #include "plugin/DecibelParameter.h"
 #include "plugin/SetListPlayer.h"
+#include "plugin/TunerNote.h"
 #include "sync/AmpSync.h"
 #include "sync/MessageThreadHold.h"
 #include "thr/ThrPort.h"
@@ -23,6 +24,7 @@ const juce::Identifier stateVersionId { "stateVersion" };
 const juce::Identifier accentHueId { "accentHue" };
 const juce::Identifier ampSyncedId { "ampSynced" };
 const juce::Identifier soundNameId { "soundName" };
+const juce::Identifier tunerReferenceId { "tunerReference" };
 const juce::Identifier paramIdId { "id" };          // the value tree's names for a parameter's
 const juce::Identifier paramValueId { "value" };    // child: its id and its plain value
 
@@ -358,11 +360,20 @@ const juce::String AmbyControlProcessor::getProgramName (int index)
 void AmbyControlProcessor::saveLiveState (juce::ValueTree& copy) const
 {
     setListPlayer->saveState (copy);
+    copy.setProperty (tunerReferenceId, tunerReference.load(), nullptr);
 }
 
 void AmbyControlProcessor::restoreLiveState (juce::ValueTree& tree)
 {
     setListPlayer->restoreState (tree);
+
+    // A reference outside what the tuner offers (or none, in a project from before it) is 440 Hz.
+    const auto text = tree[tunerReferenceId].toString().trim();
+    const auto reference = text.getDoubleValue();
+    const bool usable = text.isNotEmpty() && text.containsOnly ("0123456789.") && std::isfinite (reference)
+                        && reference >= TunerNote::lowestReference && reference <= TunerNote::highestReference;
+    tunerReference.store (usable ? reference : TunerNote::defaultReference);
+    tree.removeProperty (tunerReferenceId, nullptr);
 }
 
 void AmbyControlProcessor::handleAsyncUpdate()

@@ -63,6 +63,8 @@ public:
     SetListPlayer& getSetListPlayer() noexcept { return *setListPlayer; }
     /** What reaches the player from the audio thread and the host's program setter. */
     ProgramRequests programRequests;
+    /** The tuner's pitch for A4, 430 to 450 Hz; kept in the project as "tunerReference". */
+    std::atomic<double> tunerReference { 440.0 };
 
     /** What the scopes read of the scope ring; valid as long as the processor. */
     ScopeTap getScopeTap() const noexcept { return { scopeRing, scopeWritten, scopeRate }; }

@@ -218,20 +218,22 @@ TEST_F (SetListPlayback, TheProjectKeepsItsEntryAndItsSoundAgainstTheHostsProgra
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("setList"), "1 Friday.ambyset");
     EXPECT_EQ (xml->getIntAttribute ("setListEntry"), 1);
+    EXPECT_EQ (xml->getDoubleAttribute ("tunerReference"), 440.0);
 }
 
 TEST_F (SetListPlayback, StateValuesThatNameNothingFallBackToNone)
 {
     auto& t = make ([] (thr::SimulatedThr30& amp) { amp.unplug(); });
-    const struct { const char* setList; const char* entry; const char* controller; const char* active; int program; int next; } cases[] = {
-        { nullptr, nullptr, nullptr, "", 0, ProgramRequests::defaultNextController },   // a project from before set lists
-        { "1 Friday.ambyset", "2", "7", "1 Friday.ambyset", 2, 7 },
-        { "../Friday.ambyset", "1", "500", "", 0, ProgramRequests::defaultNextController },
-        { "/tmp/x.ambyset", "1", "-3", "", 0, ProgramRequests::defaultNextController },
-        { "Clean.thrl6p", "1", "nan", "", 0, ProgramRequests::defaultNextController },
-        { "1 Friday.ambyset", "-1", "-1", "1 Friday.ambyset", 0, -1 },   // the step switched off
-        { "1 Friday.ambyset", "nan", "12.0", "1 Friday.ambyset", 0, 12 },
-        { "1 Friday.ambyset", "900", "x", "1 Friday.ambyset", 0, ProgramRequests::defaultNextController },
+    const struct { const char* setList; const char* entry; const char* controller; const char* reference;
+                   const char* active; int program; int next; double tuner; } cases[] = {
+        { nullptr, nullptr, nullptr, nullptr, "", 0, ProgramRequests::defaultNextController, 440.0 },   // a project from before set lists
+        { "1 Friday.ambyset", "2", "7", "432", "1 Friday.ambyset", 2, 7, 432.0 },
+        { "../Friday.ambyset", "1", "500", "429.9", "", 0, ProgramRequests::defaultNextController, 440.0 },
+        { "/tmp/x.ambyset", "1", "-3", "450", "", 0, ProgramRequests::defaultNextController, 450.0 },
+        { "Clean.thrl6p", "1", "nan", "nan", "", 0, ProgramRequests::defaultNextController, 440.0 },
+        { "1 Friday.ambyset", "-1", "-1", "-440", "1 Friday.ambyset", 0, -1, 440.0 },   // the step switched off
+        { "1 Friday.ambyset", "nan", "12.0", "441.5", "1 Friday.ambyset", 0, 12, 441.5 },
+        { "1 Friday.ambyset", "900", "x", "4e2", "1 Friday.ambyset", 0, ProgramRequests::defaultNextController, 440.0 },
     };
     for (auto const& c : cases)
     {
@@ -243,6 +245,8 @@ TEST_F (SetListPlayback, StateValuesThatNameNothingFallBackToNone)
             tree.setProperty ("setListEntry", c.entry, nullptr);
             tree.setProperty ("nextController", c.controller, nullptr);
         }
+        if (c.reference != nullptr)
+            tree.setProperty ("tunerReference", c.reference, nullptr);
         auto xml = tree.createXml();
         juce::MemoryBlock chunk;
         juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
@@ -250,6 +254,8 @@ TEST_F (SetListPlayback, StateValuesThatNameNothingFallBackToNone)
         EXPECT_EQ (player().active().setList, c.active);
         EXPECT_EQ (t.processor->getCurrentProgram(), c.program);
         EXPECT_EQ (t.processor->programRequests.nextController.load(), c.next);
+        EXPECT_EQ (t.processor->tunerReference.load(), c.tuner);
+        EXPECT_FALSE (t.processor->parameters.state.hasProperty ("tunerReference"));
     }
 }
 
