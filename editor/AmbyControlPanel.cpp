@@ -92,6 +92,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
       ampZone (p),
       scopeArea (p),
       libraryDrawer (*this),
+      tunerView (p),
       systemOverlay (p),
       about (ProductInfo::aboutInfo()),
       tooltipWindow (*this, 500)
@@ -203,6 +204,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
         nameField.setText (name, juce::dontSendNotification);
     }
 
+    addTuner();
     updateState();
     setSize (1100, baseHeight);
     startTimerHz (10);
@@ -237,6 +239,7 @@ void AmbyControlPanel::resized()
     systemButton.setBounds (w - 114, 64, 34, 26);
     readButton.setBounds (w - 154, 64, 34, 26);
     libraryButton.setBounds (w - 194, 64, 34, 26);
+    layoutTuner();
     layoutPresetGroup();
 
     sections.setBounds (0, 0, 1100, baseHeight);
@@ -258,7 +261,7 @@ void AmbyControlPanel::resized()
 void AmbyControlPanel::layoutPresetGroup()
 {
     const auto width = presetGroup.idealWidth();
-    const auto r = libraryButton.getX();
+    const auto r = tunerButton.getX();
     const auto x = statusWidth + 40 + (r - statusWidth - 40 - width) / 2;
     presetGroup.setBounds (x, 64, width, 31);
     presetGroup.resized();   // the name field's width may have changed without the group's
@@ -473,6 +476,8 @@ void AmbyControlPanel::setScopesShown (bool shown)
     if (shown == scopesShown)
         return;
 
+    if (shown)
+        hideTuner();
     scopesShown = shown;
     scopeButton.setToggleState (scopesShown, juce::dontSendNotification);
     processor.scopeEnabled.store (scopesShown, std::memory_order_release);
@@ -503,6 +508,8 @@ void AmbyControlPanel::showLibrary (bool shouldShow)
     if (shouldShow == libraryShown)
         return;
 
+    if (shouldShow)
+        hideTuner();
     if (shouldShow && scopesShown)
     {
         // The library takes the scopes' place.
@@ -522,6 +529,66 @@ void AmbyControlPanel::showLibrary (bool shouldShow)
         libraryDrawer.opened();
     else
         libraryDrawer.closed();
+}
+
+void AmbyControlPanel::addTuner()
+{
+    tunerButton.setComponentID ("tunerButton");
+    tunerView.setComponentID ("tunerView");
+    addAndMakeVisible (tunerButton, getIndexOfChildComponent (&libraryButton) + 1);
+    addChildComponent (tunerView, getIndexOfChildComponent (&libraryDrawer) + 1);
+    tunerButton.onClick = [this] { showTuner (! tunerShown); };
+}
+
+void AmbyControlPanel::layoutTuner()
+{
+    tunerButton.setBounds (baseWidth() - 234, 64, 34, 26);
+    tunerView.setBounds (1092, 112, 398, 548);
+}
+
+void AmbyControlPanel::hideTuner()
+{
+    if (! tunerShown)
+        return;
+    tunerShown = false;
+    tunerButton.setToggleState (false, juce::dontSendNotification);
+    tunerView.stop();
+    tunerView.setVisible (false);
+    processor.scopeEnabled.store (scopesShown, std::memory_order_release);
+}
+
+void AmbyControlPanel::showTuner (bool shouldShow)
+{
+    if (shouldShow == tunerShown)
+        return;
+    if (! shouldShow)
+    {
+        hideTuner();
+        baseWidthChanged();
+        return;
+    }
+
+    // The tuner takes the drawer's place; it reads the ring the scopes read.
+    if (scopesShown)
+    {
+        scopesShown = false;
+        scopeButton.setToggleState (false, juce::dontSendNotification);
+        scopeArea.setVisible (false);
+        scopeArea.stopScopes();
+    }
+    if (libraryShown)
+    {
+        libraryShown = false;
+        libraryButton.setToggleState (false, juce::dontSendNotification);
+        libraryDrawer.setVisible (false);
+        libraryDrawer.closed();
+    }
+    tunerShown = true;
+    tunerButton.setToggleState (true, juce::dontSendNotification);
+    processor.scopeEnabled.store (true, std::memory_order_release);
+    tunerView.setVisible (true);
+    tunerView.start();
+    baseWidthChanged();
 }
 
 void AmbyControlPanel::baseWidthChanged()

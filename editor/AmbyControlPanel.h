@@ -14,6 +14,7 @@
 #include "editor/LibraryDrawer.h"
 #include "editor/PresetGroup.h"
 #include "editor/ScopeArea.h"
+#include "editor/TunerView.h"
 #include "editor/SystemOverlay.h"
 #include "ui/Dialog.h"
 #include "ui/IconButton.h"
@@ -73,8 +74,11 @@ public:
     /** Opens or closes the sound library; it takes the drawer's place from the scopes. */
     void showLibrary (bool shouldShow);
 
-    /** Whether a drawer (the scopes or the library) widens the panel. */
-    bool drawerShown() const noexcept { return scopesShown || libraryShown; }
+    /** Opens or closes the tuner; it takes the drawer's place from the scopes or the library. */
+    void showTuner (bool shouldShow);
+
+    /** Whether a drawer (the scopes, the library or the tuner) widens the panel. */
+    bool drawerShown() const noexcept { return scopesShown || libraryShown || tunerShown; }
     void backUp (const juce::File& file);
 
     /** What a file dialog is asked for. */
@@ -114,6 +118,8 @@ public:
     std::vector<std::unique_ptr<EffectZone>> effectZones;
     ScopeArea scopeArea;
     LibraryDrawer libraryDrawer;
+    ambyui::IconButton tunerButton { ambyui::IconButton::Icon::tuner, "Tuner" };
+    TunerView tunerView;
     SystemOverlay systemOverlay;
     ambyui::Dialog dialog;
     corla::AboutPanel about;
@@ -123,6 +129,7 @@ public:
     int statusWidth = 0;
     bool scopesShown = false;
     bool libraryShown = false;
+    bool tunerShown = false;
     bool usedElsewhere = false;
     bool connected = false;
 
@@ -130,6 +137,10 @@ private:
     int paintedState = -1;   // the link state the status line last showed
     int baseWidth() const noexcept { return drawerShown() ? 1510 : 1100; }
     void baseWidthChanged();
+    /** The tuner's button and view: made, placed and hidden here, apart from the rest. */
+    void addTuner();
+    void layoutTuner();
+    void hideTuner();
     int linkState() const;
     void layoutPresetGroup();
     void toggleSystem();

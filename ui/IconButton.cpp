@@ -124,6 +124,11 @@ juce::Path IconButton::iconPath (Icon which)
             p.addEllipse (2.6f, 2.6f, 9.6f, 9.6f);
             addSvg (p, "M11.1 11.1 15.6 15.6");
             break;
+        case Icon::tuner:
+            // A meter's arc and its needle.
+            addSvg (p, "M2.2 13.4a6.8 6.8 0 0 1 13.6 0");
+            addSvg (p, "M9 13.4 11.6 6.4");
+            break;
     }
 
     return p;
@@ -143,6 +148,7 @@ float IconButton::strokeWidth (Icon which) noexcept
         case Icon::add:
         case Icon::more:
         case Icon::search:
+        case Icon::tuner:
             break;
     }
 

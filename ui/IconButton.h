@@ -23,7 +23,8 @@ public:
         library = 6,
         add = 7,
         more = 8,
-        search = 9
+        search = 9,
+        tuner = 10
     };
 
     static constexpr double spinMilliseconds = 600.0;
