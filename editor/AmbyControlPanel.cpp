@@ -93,6 +93,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
       scopeArea (p),
       libraryDrawer (*this),
       tunerView (p),
+      setListStrip (p.getSetListPlayer()),
       systemOverlay (p),
       about (ProductInfo::aboutInfo()),
       tooltipWindow (*this, 500)
@@ -212,6 +213,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
 
 AmbyControlPanel::~AmbyControlPanel()
 {
+    removeKeyListener (&setListStrip);
     processor.scopeEnabled.store (false, std::memory_order_release);
     stopTimer();
     libraryDrawer.closed();
@@ -538,11 +540,19 @@ void AmbyControlPanel::addTuner()
     addAndMakeVisible (tunerButton, getIndexOfChildComponent (&libraryButton) + 1);
     addChildComponent (tunerView, getIndexOfChildComponent (&libraryDrawer) + 1);
     tunerButton.onClick = [this] { showTuner (! tunerShown); };
+
+    // The set list's entry in the header; its keys wherever the panel hears them.
+    setListStrip.setComponentID ("setListStrip");
+    addChildComponent (setListStrip, getIndexOfChildComponent (&tunerButton) + 1);
+    setListStrip.setVisible (false);
+    setListStrip.update();
+    addKeyListener (&setListStrip);
 }
 
 void AmbyControlPanel::layoutTuner()
 {
     tunerButton.setBounds (baseWidth() - 234, 64, 34, 26);
+    setListStrip.setBounds ((baseWidth() - 360) / 2, 20, 360, 26);   // the header's middle, free of the strip's controls
     tunerView.setBounds (1092, 112, 398, 548);
 }
 

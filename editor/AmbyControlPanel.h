@@ -14,6 +14,7 @@
 #include "editor/LibraryDrawer.h"
 #include "editor/PresetGroup.h"
 #include "editor/ScopeArea.h"
+#include "editor/SetListStrip.h"
 #include "editor/TunerView.h"
 #include "editor/SystemOverlay.h"
 #include "ui/Dialog.h"
@@ -120,6 +121,7 @@ public:
     LibraryDrawer libraryDrawer;
     ambyui::IconButton tunerButton { ambyui::IconButton::Icon::tuner, "Tuner" };
     TunerView tunerView;
+    SetListStrip setListStrip;
     SystemOverlay systemOverlay;
     ambyui::Dialog dialog;
     corla::AboutPanel about;

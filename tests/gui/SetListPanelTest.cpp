@@ -171,3 +171,42 @@ TEST_F (SetListDrawer, MakeASetListOfTheChosenSoundsAndPlayItsEntries)
     EXPECT_FALSE (setLists().isVisible());
     EXPECT_GT (drawer().list.getHeight(), listHeight);
 }
+
+TEST_F (SetListDrawer, TheHeaderShowsTheEntryThatPlaysAndStepsThroughTheSetList)
+{
+    auto& p = editor->panel;
+    auto& strip = p.setListStrip;
+    EXPECT_FALSE (strip.isVisible()) << "no set list plays yet";
+
+    juce::File gig;
+    library::SetLists lists (sounds.folder);
+    ASSERT_TRUE (lists.create ("Gig", { lists.entryFor (clean, "Clean", "Intro"), lists.entryFor (crunch, "Crunch", "Verse"),
+                                        lists.entryFor (lead, "Lead", "Solo") }, gig).wasOk());
+    auto& player = h->processor->getSetListPlayer();
+    ASSERT_TRUE (player.play (gig, 1).wasOk());
+    strip.update();
+    EXPECT_TRUE (strip.isVisible());
+    EXPECT_EQ (strip.text(), "2/3 " + dot ("Verse", "Crunch"));
+
+    click (strip.nextButton);
+    EXPECT_EQ (strip.text(), "3/3 " + dot ("Solo", "Lead"));
+    click (strip.nextButton);   // the end: it stays
+    EXPECT_EQ (strip.text(), "3/3 " + dot ("Solo", "Lead"));
+    click (strip.previousButton);
+    EXPECT_EQ (strip.text(), "2/3 " + dot ("Verse", "Crunch"));
+
+    // The keys, while the panel has the keyboard.
+    p.grabKeyboardFocus();
+    press (juce::KeyPress (juce::KeyPress::pageUpKey));
+    EXPECT_EQ (strip.text(), "1/3 " + dot ("Intro", "Clean"));
+    press (juce::KeyPress (juce::KeyPress::pageDownKey));
+    press (juce::KeyPress (juce::KeyPress::pageDownKey));
+    EXPECT_EQ (player.active().entry, 2);
+    ASSERT_TRUE (h->settle());
+    {
+        const std::lock_guard<std::mutex> g (h->sync().lock);
+        EXPECT_EQ (h->sync().currentPresetName, "Lead");
+    }
+    EXPECT_FALSE (strip.getBounds().intersects (p.presetGroup.getBounds()));
+    saveArtefact (snapshot (*editor, 1.0f, corla::Palette::background), "header-set-list");
+}
