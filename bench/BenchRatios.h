@@ -30,5 +30,6 @@ inline std::vector<RatioReporter::Ratio> benchRatios()
         { "Library/ScanWarm10k/iterations:5", "Library/ListAndRead10k/iterations:3", 3.0 },
         { "Library/SearchKeystroke10k/manual_time", "Library/Frame60Hz/manual_time", 2.0 / 16.667, true },
         { "Library/AuditionFromTheList/iterations:20/manual_time", "Library/OpenTheSameFile/iterations:20/manual_time", 1.1 },
+        { "ProgramChange/WholeSound/iterations:20/manual_time", "Library/OpenTheSameFile/iterations:20/manual_time", 1.2 },
     };
 }
