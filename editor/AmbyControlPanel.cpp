@@ -94,6 +94,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
       libraryDrawer (*this),
       tunerView (p),
       setListStrip (p.getSetListPlayer()),
+      ampAlerts (p.getSync()),
       systemOverlay (p),
       about (ProductInfo::aboutInfo()),
       tooltipWindow (*this, 500)
@@ -547,12 +548,18 @@ void AmbyControlPanel::addTuner()
     setListStrip.setVisible (false);
     setListStrip.update();
     addKeyListener (&setListStrip);
+
+    // The amp's alerts beside the status, after the USB symbol of "connected".
+    ampAlerts.setComponentID ("ampAlerts");
+    addChildComponent (ampAlerts, getIndexOfChildComponent (&setListStrip) + 1);
 }
 
 void AmbyControlPanel::layoutTuner()
 {
     tunerButton.setBounds (baseWidth() - 234, 64, 34, 26);
     setListStrip.setBounds ((baseWidth() - 360) / 2, 20, 360, 26);   // the header's middle, free of the strip's controls
+    const auto connectedWidth = juce::roundToInt (statusFont().getStringWidthFloat (statusText (stateConnected)));
+    ampAlerts.setBounds (40 + connectedWidth + 34, 66, 3 * 18 + 2 * 8, 22);
     tunerView.setBounds (1092, 112, 398, 548);
 }
 

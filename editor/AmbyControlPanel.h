@@ -13,6 +13,7 @@
 #include "editor/EffectZone.h"
 #include "editor/LibraryDrawer.h"
 #include "editor/PresetGroup.h"
+#include "editor/AmpAlerts.h"
 #include "editor/ScopeArea.h"
 #include "editor/SetListStrip.h"
 #include "editor/TunerView.h"
@@ -122,6 +123,7 @@ public:
     ambyui::IconButton tunerButton { ambyui::IconButton::Icon::tuner, "Tuner" };
     TunerView tunerView;
     SetListStrip setListStrip;
+    AmpAlerts ampAlerts;
     SystemOverlay systemOverlay;
     ambyui::Dialog dialog;
     corla::AboutPanel about;
