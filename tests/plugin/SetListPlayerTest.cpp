@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace optest;
 namespace s = ambyc;
 
@@ -257,6 +260,40 @@ TEST_F (SetListPlayback, StateValuesThatNameNothingFallBackToNone)
         EXPECT_EQ (t.processor->tunerReference.load(), c.tuner);
         EXPECT_FALSE (t.processor->parameters.state.hasProperty ("tunerReference"));
     }
+}
+
+// The audio thread and a host thread hand programs over while the message thread plays them and
+// the host reads the program names: nothing waits for a lock held elsewhere (a data race would
+// show in the thread sanitizer's build), and the last program sent is the one that plays.
+TEST_F (SetListPlayback, ProgramsHandedOverFromOtherThreadsWhileTheMessageThreadPlays)
+{
+    auto& t = connected();
+    player().hostGuardMs = 0;
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        for (int i = 0; i < 300; ++i)
+        {
+            buffer.clear();
+            auto midi = midiOf ({ MidiMessage::programChange (1, i % 3) });
+            t.processor->processBlock (buffer, midi);
+            if (i % 7 == 0)
+                t.processor->setCurrentProgram ((i / 7) % 3);
+            (void) t.processor->getProgramName (i % 128);
+            (void) t.processor->getCurrentProgram();
+            std::this_thread::yield();
+        }
+        auto last = midiOf ({ MidiMessage::programChange (1, 2) });
+        t.processor->processBlock (buffer, last);
+        done = true;
+    });
+    const bool finished = testwait::pumpUntil ([&] { return done.load(); });
+    audio.join();
+    ASSERT_TRUE (finished);
+    ASSERT_TRUE (apply());
+    EXPECT_EQ (player().active().entry, 2);
+    EXPECT_NEAR (t.plain (s::gain), 0.9f, 1.0e-6);
 }
 
 TEST (ProgramRequests, HandsOverTheNewestProgramOnceAndStepsAsACount)
