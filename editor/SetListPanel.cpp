@@ -364,6 +364,63 @@ void SetListPanel::listBoxItemClicked (int row, const juce::MouseEvent& e)
     playEntry (row);
 }
 
+juce::var SetListPanel::getDragSourceDescription (const juce::SparseSet<int>& rows)
+{
+    if (rows.size() != 1 || shown() == nullptr || shown()->damaged())
+        return {};
+    return juce::String ("setListEntry:") + juce::String (rows[0]);
+}
+
+bool SetListPanel::isInterestedInDragSource (const SourceDetails& details)
+{
+    // Only this list's own entries: nothing dragged in from elsewhere.
+    return details.sourceComponent != nullptr && isParentOf (details.sourceComponent.get())
+           && details.description.toString().startsWith ("setListEntry:");
+}
+
+int SetListPanel::dropRowAt (juce::Point<int> inPanel) const
+{
+    const auto at = entries.getLocalPoint (this, inPanel);
+    const auto count = shown() != nullptr ? (int) shown()->list.entries.size() : 0;
+    const auto row = entries.getRowContainingPosition (at.x, at.y);
+    return row < 0 ? juce::jmax (0, count - 1) : row;
+}
+
+void SetListPanel::itemDragMove (const SourceDetails& details)
+{
+    if (const auto row = dropRowAt (details.localPosition); row != dropRow)
+    {
+        dropRow = row;
+        repaint();
+    }
+}
+
+void SetListPanel::itemDragExit (const SourceDetails&)
+{
+    dropRow = -1;
+    repaint();
+}
+
+void SetListPanel::itemDropped (const SourceDetails& details)
+{
+    const auto from = details.description.toString().fromFirstOccurrenceOf (":", false, false).getIntValue();
+    const auto to = dropRowAt (details.localPosition);
+    dropRow = -1;
+    moveEntry (from, to - from);
+    repaint();
+}
+
+void SetListPanel::paintOverChildren (juce::Graphics& g)
+{
+    if (dropRow < 0)
+        return;
+    // A line where the dragged entry would go.
+    const auto row = entries.getRowPosition (dropRow, true);
+    const auto r = getLocalArea (&entries, row);
+    g.setColour (corla::Palette::strong);
+    g.fillRect (r.getX() + 6, r.getCentreY() - 1, r.getWidth() - 12, 2);
+}
+
 void SetListPanel::returnKeyPressed (int row) { playEntry (row); }
 void SetListPanel::deleteKeyPressed (int row) { removeEntry (row); }
 

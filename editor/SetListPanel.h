@@ -2,9 +2,9 @@
 // The set lists in the library drawer: the set list shown (a menu of every set list of the library,
 // with new, rename, duplicate and delete), its entries in playing order, and the commands that
 // change it: add the sounds chosen in the library, remove an entry, move one up or down, give one a
-// label ("Verse"). Clicking an entry (or Enter on it) plays it as choosing the sound in the library
-// does; the entry that plays is marked, a missing sound is shown as missing. Keys on the list:
-// Delete removes, Alt+Up and Alt+Down move, Enter plays.
+// label ("Verse"), or drag one to another place. Clicking an entry (or Enter on it) plays it as
+// choosing the sound in the library does; the entry that plays is marked, a missing sound is shown
+// as missing. Keys on the list: Delete removes, Alt+Up and Alt+Down move, Enter plays.
 //
 // The files are the library's (library::SetLists); the player (SetListPlayer) plays the entries
 // and is told when the set list it plays changed, so its program names follow.
@@ -21,6 +21,8 @@ class SetListPlayer;
 namespace ambyui { class Dialog; }
 
 class SetListPanel : public juce::Component,
+                     public juce::DragAndDropContainer,
+                     public juce::DragAndDropTarget,
                      private juce::ListBoxModel,
                      private juce::Timer
 {
@@ -59,6 +61,15 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
+    // An entry dragged to another place in the list.
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    /** The place an entry dropped at this point of the panel goes to. */
+    int dropRowAt (juce::Point<int> inPanel) const;
+
     juce::ComboBox setListBox;
     juce::ListBox entries { "entries", this };
     juce::TextButton addButton { "ADD CHOSEN" };
@@ -68,6 +79,7 @@ private:
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
     void returnKeyPressed (int row) override;
     void deleteKeyPressed (int row) override;
     void timerCallback() override;
@@ -92,6 +104,7 @@ private:
     int shownIndex = -1;
     juce::String message;
     juce::String playingSeen;   // the player's state when last painted, to repaint on a change
+    int dropRow = -1;           // where a dragged entry would go, while one is dragged over
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetListPanel)
 };

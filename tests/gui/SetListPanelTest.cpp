@@ -210,3 +210,30 @@ TEST_F (SetListDrawer, TheHeaderShowsTheEntryThatPlaysAndStepsThroughTheSetList)
     EXPECT_FALSE (strip.getBounds().intersects (p.presetGroup.getBounds()));
     saveArtefact (snapshot (*editor, 1.0f, corla::Palette::background), "header-set-list");
 }
+
+TEST_F (SetListDrawer, AnEntryDraggedToAnotherPlaceMovesThere)
+{
+    juce::File gig;
+    library::SetLists lists (sounds.folder);
+    ASSERT_TRUE (lists.create ("Gig", { lists.entryFor (clean, "Clean"), lists.entryFor (crunch, "Crunch"),
+                                        lists.entryFor (lead, "Lead") }, gig).wasOk());
+    click (drawer().setListButton);
+    ASSERT_EQ (titles(), "Clean|Crunch|Lead");
+
+    // The first entry, dragged onto the last one's row.
+    auto& list = setLists().entries;
+    const auto from = editor->getLocalPoint (&list, list.getRowPosition (0, true).getCentre());
+    const auto to = editor->getLocalPoint (&list, list.getRowPosition (2, true).getCentre());
+    screen->move (from);
+    screen->press (from);
+    for (int step = 1; step <= 8; ++step)
+        screen->drag (from + (to - from) * step / 8);
+    testwait::pump (50);
+    screen->release (to);
+    testwait::pump (50);
+    EXPECT_EQ (titles(), "Crunch|Lead|Clean");
+
+    library::SetList onDisk;
+    ASSERT_TRUE (library::SetList::read (gig, onDisk).wasOk());
+    EXPECT_EQ (onDisk.entries[2].sound, "Clean.thrl6p");
+}
