@@ -163,6 +163,7 @@ void SetListPanel::renameSetList()
             safe->dialog.showMessage ("RENAME", r.getErrorMessage());
             return;
         }
+        safe->player.setListMoved (file, made);
         safe->refresh();
         safe->show (made);
     });
@@ -201,6 +202,7 @@ void SetListPanel::deleteSetList()
                 safe->dialog.showMessage ("DELETE", again.getErrorMessage());
                 return;
             }
+        safe->player.setListMoved (file, {});
         safe->shownIndex = -1;
         safe->refresh();
     });

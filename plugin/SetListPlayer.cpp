@@ -226,6 +226,22 @@ void SetListPlayer::refresh()
     setActive (file, list, a.entry);
 }
 
+void SetListPlayer::setListMoved (juce::File const& from, juce::File const& to)
+{
+    const auto a = active();
+    if (a.setList.isEmpty() || a.setList != from.getFileName())
+        return;
+    if (to == juce::File())
+    {
+        setActive ({}, {}, -1);
+        return;
+    }
+    library::SetList list;
+    if (library::SetList::read (to, list).failed())
+        list.name = to.getFileNameWithoutExtension();
+    setActive (to, list, a.entry);
+}
+
 SetListPlayer::Active SetListPlayer::active() const
 {
     const std::lock_guard<std::mutex> guard (lock);

@@ -63,6 +63,10 @@ public:
     /** Reads the active set list again (after the editor changed it). */
     void refresh();
 
+    /** A set list file renamed (to its new file) or deleted (to none) by the editor: when it is the
+        active one, the active entry follows it, or there is none. The sound stays either way. */
+    void setListMoved (juce::File const& from, juce::File const& to);
+
     //==============================================================================
     // Any thread.
 

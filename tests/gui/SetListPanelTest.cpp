@@ -209,6 +209,33 @@ TEST_F (SetListDrawer, TheHeaderShowsTheEntryThatPlaysAndStepsThroughTheSetList)
     }
     EXPECT_FALSE (strip.getBounds().intersects (p.presetGroup.getBounds()));
     saveArtefact (snapshot (*editor, 1.0f, corla::Palette::background), "header-set-list");
+
+    // The set list renamed in the drawer: the entry that plays follows it, the programs too.
+    click (drawer().setListButton);
+    setLists().show (gig);
+    setLists().renameSetList();
+    ASSERT_TRUE (p.dialog.isVisible() && p.dialog.entryMode);
+    type ("Big gig");
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (player.active().setList, "Big gig.ambyset");
+    EXPECT_EQ (player.active().entry, 2);
+    p.grabKeyboardFocus();
+    press (juce::KeyPress (juce::KeyPress::pageUpKey));   // still steps: the renamed file is found
+    EXPECT_EQ (player.active().entry, 1);
+    ASSERT_TRUE (h->settle());
+
+    // Deleted: no set list plays any more, the header shows none, the sound stays.
+    setLists().deleteSetList();
+    ASSERT_TRUE (p.dialog.isVisible());
+    p.dialog.confirmButton.triggerClick();
+    testwait::pump (50);
+    EXPECT_EQ (player.active().setList, "");
+    strip.update();
+    EXPECT_FALSE (strip.isVisible());
+    {
+        const std::lock_guard<std::mutex> g (h->sync().lock);
+        EXPECT_EQ (h->sync().currentPresetName, "Crunch");
+    }
 }
 
 TEST_F (SetListDrawer, AnEntryDraggedToAnotherPlaceMovesThere)
