@@ -19,6 +19,9 @@ inline std::vector<RatioReporter::Ratio> benchRatios()
         { "Scope/SignalPaint192k",  "Scope/Frame/manual_time", 0.0, true },
         { "Scope/SpectrumPaint",    "Scope/Frame/manual_time", 0.0, true },
         { "Scope/BothPaints",       "Scope/Frame/manual_time", 0.10, true },
+        { "Tuner/AnalyseLowE48k",   "Scope/Frame/manual_time", 0.05, true },
+        { "Tuner/AnalyseHighE48k",  "Scope/Frame/manual_time", 0.05, true },
+        { "Tuner/AnalyseLowE96k",   "Scope/Frame/manual_time", 0.05, true },
         { "Panel/Paint1100x680",          "Panel/Frame/iterations:1/manual_time", 0.25, true },
         { "Panel/Paint2200x1360",         "Panel/Frame/iterations:1/manual_time", 0.0, true },
         { "Panel/PaintScopes1510x680",    "Panel/Frame/iterations:1/manual_time", 0.25, true },
@@ -27,5 +30,6 @@ inline std::vector<RatioReporter::Ratio> benchRatios()
         { "Library/ScanWarm10k/iterations:5", "Library/ListAndRead10k/iterations:3", 3.0 },
         { "Library/SearchKeystroke10k/manual_time", "Library/Frame60Hz/manual_time", 2.0 / 16.667, true },
         { "Library/AuditionFromTheList/iterations:20/manual_time", "Library/OpenTheSameFile/iterations:20/manual_time", 1.1 },
+        { "ProgramChange/WholeSound/iterations:20/manual_time", "Library/OpenTheSameFile/iterations:20/manual_time", 1.2 },
     };
 }

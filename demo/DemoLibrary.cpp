@@ -1,6 +1,7 @@
 #include "demo/DemoLibrary.h"
 
 #include "editor/LibraryDrawer.h"
+#include "library/SetLists.h"
 #include "thr/PresetFile.h"
 #include "thr/ToneModel.h"
 
@@ -130,7 +131,7 @@ DemoLibrary::DemoLibrary()
         fill();
 
     const auto shown = folder;
-    LibraryDrawer::folderOverride() = [shown] { return shown.exists() ? shown : juce::File(); };
+    LibraryDrawer::folderOverride() = [shown] { return shown.exists() ? shown : juce::File(); };   // the set lists' player too
 }
 
 DemoLibrary::~DemoLibrary()
@@ -161,5 +162,24 @@ void DemoLibrary::fill()
 
     // A file broken on its way here: the library lists it, and says why it cannot be used.
     folder.getChildFile ("Downloaded (broken).thrl6p").replaceWithText ("{ \"data\": { \"meta\": { \"name\": \"Cut short");
+
+    // Two set lists: the Saturday gig in song order with its parts, and a Sunday service that
+    // takes one sound twice.
+    const library::SetLists lists (folder);
+    auto entry = [&lists, this] (const char* path, const char* name, const char* label)
+    {
+        return lists.entryFor (folder.getChildFile (path), name, label);
+    };
+    juce::File made;
+    lists.create ("1 Saturday gig", { entry ("Saturday gig/1 Intro Clean.thrl6p", "Intro Clean", "Intro"),
+                                      entry ("Saturday gig/2 Verse Crunch.thrl6p", "Verse Crunch", "Verse"),
+                                      entry ("Saturday gig/3 Chorus Drive.thrl6p", "Chorus Drive", "Chorus"),
+                                      entry ("Saturday gig/2 Verse Crunch.thrl6p", "Verse Crunch", "Verse 2"),
+                                      entry ("Saturday gig/4 Solo.thrl6p", "Solo", "Solo"),
+                                      entry ("Saturday gig/5 Outro Ambient.thrl6p", "Outro Ambient", "Outro") }, made);
+    lists.create ("2 Sunday service", { entry ("Worship set/Pad Clean.thrl6p", "Pad Clean", "Prelude"),
+                                        entry ("Worship set/Dotted Eighths.thrl6p", "Dotted Eighths", "Song 1"),
+                                        entry ("Worship set/Swell Lead.thrl6p", "Swell Lead", "Song 2"),
+                                        entry ("Worship set/Pad Clean.thrl6p", "Pad Clean", "Prayer") }, made);
 }
 } // namespace ambydemo

@@ -96,6 +96,9 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
       ampZone (p),
       scopeArea (p),
       libraryDrawer (*this),
+      tunerView (p),
+      setListStrip (p.getSetListPlayer()),
+      ampAlerts (p.getSync()),
       systemOverlay (p),
       about (ProductInfo::aboutInfo()),
       tooltipWindow (*this, 500)
@@ -214,6 +217,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
         nameField.setText (name, juce::dontSendNotification);
     }
 
+    addTuner();
     updateState();
     setSize (1100, baseHeight);
     startTimerHz (10);
@@ -221,6 +225,7 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
 
 AmbyControlPanel::~AmbyControlPanel()
 {
+    removeKeyListener (&setListStrip);
     processor.scopeEnabled.store (false, std::memory_order_release);
     stopTimer();
     libraryDrawer.closed();
@@ -249,8 +254,9 @@ void AmbyControlPanel::resized()
     systemButton.setBounds (w - 114, 64, 34, 26);
     readButton.setBounds (w - 154, 64, 34, 26);
     libraryButton.setBounds (w - 194, 64, 34, 26);
-    redoButton.setBounds (w - 246, 64, 34, 26);
-    undoButton.setBounds (w - 286, 64, 34, 26);
+    layoutTuner();   // the tuner's button stands left of the library's
+    redoButton.setBounds (w - 286, 64, 34, 26);
+    undoButton.setBounds (w - 326, 64, 34, 26);
     layoutPresetGroup();
 
     sections.setBounds (0, 0, 1100, baseHeight);
@@ -574,6 +580,8 @@ void AmbyControlPanel::setScopesShown (bool shown)
     if (shown == scopesShown)
         return;
 
+    if (shown)
+        hideTuner();
     scopesShown = shown;
     scopeButton.setToggleState (scopesShown, juce::dontSendNotification);
     processor.scopeEnabled.store (scopesShown, std::memory_order_release);
@@ -604,6 +612,8 @@ void AmbyControlPanel::showLibrary (bool shouldShow)
     if (shouldShow == libraryShown)
         return;
 
+    if (shouldShow)
+        hideTuner();
     if (shouldShow && scopesShown)
     {
         // The library takes the scopes' place.
@@ -623,6 +633,80 @@ void AmbyControlPanel::showLibrary (bool shouldShow)
         libraryDrawer.opened();
     else
         libraryDrawer.closed();
+}
+
+void AmbyControlPanel::addTuner()
+{
+    tunerButton.setComponentID ("tunerButton");
+    tunerView.setComponentID ("tunerView");
+    addAndMakeVisible (tunerButton, getIndexOfChildComponent (&libraryButton) + 1);
+    addChildComponent (tunerView, getIndexOfChildComponent (&libraryDrawer) + 1);
+    tunerButton.onClick = [this] { showTuner (! tunerShown); };
+
+    // The set list's entry in the header; its keys wherever the panel hears them.
+    setListStrip.setComponentID ("setListStrip");
+    addChildComponent (setListStrip, getIndexOfChildComponent (&tunerButton) + 1);
+    setListStrip.setVisible (false);
+    setListStrip.update();
+    addKeyListener (&setListStrip);
+
+    // The amp's alerts beside the status, after the USB symbol of "connected".
+    ampAlerts.setComponentID ("ampAlerts");
+    addChildComponent (ampAlerts, getIndexOfChildComponent (&setListStrip) + 1);
+}
+
+void AmbyControlPanel::layoutTuner()
+{
+    tunerButton.setBounds (baseWidth() - 234, 64, 34, 26);
+    setListStrip.setBounds ((baseWidth() - 360) / 2, 20, 360, 26);   // the header's middle, free of the strip's controls
+    const auto connectedWidth = juce::roundToInt (statusFont().getStringWidthFloat (statusText (stateConnected)));
+    ampAlerts.setBounds (40 + connectedWidth + 34, 66, 3 * 18 + 2 * 8, 22);
+    tunerView.setBounds (1092, 112, 398, 548);
+}
+
+void AmbyControlPanel::hideTuner()
+{
+    if (! tunerShown)
+        return;
+    tunerShown = false;
+    tunerButton.setToggleState (false, juce::dontSendNotification);
+    tunerView.stop();
+    tunerView.setVisible (false);
+    processor.scopeEnabled.store (scopesShown, std::memory_order_release);
+}
+
+void AmbyControlPanel::showTuner (bool shouldShow)
+{
+    if (shouldShow == tunerShown)
+        return;
+    if (! shouldShow)
+    {
+        hideTuner();
+        baseWidthChanged();
+        return;
+    }
+
+    // The tuner takes the drawer's place; it reads the ring the scopes read.
+    if (scopesShown)
+    {
+        scopesShown = false;
+        scopeButton.setToggleState (false, juce::dontSendNotification);
+        scopeArea.setVisible (false);
+        scopeArea.stopScopes();
+    }
+    if (libraryShown)
+    {
+        libraryShown = false;
+        libraryButton.setToggleState (false, juce::dontSendNotification);
+        libraryDrawer.setVisible (false);
+        libraryDrawer.closed();
+    }
+    tunerShown = true;
+    tunerButton.setToggleState (true, juce::dontSendNotification);
+    processor.scopeEnabled.store (true, std::memory_order_release);
+    tunerView.setVisible (true);
+    tunerView.start();
+    baseWidthChanged();
 }
 
 void AmbyControlPanel::baseWidthChanged()

@@ -13,7 +13,10 @@
 #include "editor/EffectZone.h"
 #include "editor/LibraryDrawer.h"
 #include "editor/PresetGroup.h"
+#include "editor/AmpAlerts.h"
 #include "editor/ScopeArea.h"
+#include "editor/SetListStrip.h"
+#include "editor/TunerView.h"
 #include "editor/SystemOverlay.h"
 #include "ui/Dialog.h"
 #include "ui/IconButton.h"
@@ -76,8 +79,11 @@ public:
     /** Opens or closes the sound library; it takes the drawer's place from the scopes. */
     void showLibrary (bool shouldShow);
 
-    /** Whether a drawer (the scopes or the library) widens the panel. */
-    bool drawerShown() const noexcept { return scopesShown || libraryShown; }
+    /** Opens or closes the tuner; it takes the drawer's place from the scopes or the library. */
+    void showTuner (bool shouldShow);
+
+    /** Whether a drawer (the scopes, the library or the tuner) widens the panel. */
+    bool drawerShown() const noexcept { return scopesShown || libraryShown || tunerShown; }
     void backUp (const juce::File& file);
 
     /** What a file dialog is asked for. */
@@ -124,6 +130,10 @@ public:
     std::vector<std::unique_ptr<EffectZone>> effectZones;
     ScopeArea scopeArea;
     LibraryDrawer libraryDrawer;
+    ambyui::IconButton tunerButton { ambyui::IconButton::Icon::tuner, "Tuner" };
+    TunerView tunerView;
+    SetListStrip setListStrip;
+    AmpAlerts ampAlerts;
     SystemOverlay systemOverlay;
     ambyui::Dialog dialog;
     corla::AboutPanel about;
@@ -137,6 +147,7 @@ public:
     int statusWidth = 0;
     bool scopesShown = false;
     bool libraryShown = false;
+    bool tunerShown = false;
     bool usedElsewhere = false;
     bool connected = false;
 
@@ -147,6 +158,10 @@ private:
     bool refusalShown = false;
     int baseWidth() const noexcept { return drawerShown() ? 1510 : 1100; }
     void baseWidthChanged();
+    /** The tuner's button and view: made, placed and hidden here, apart from the rest. */
+    void addTuner();
+    void layoutTuner();
+    void hideTuner();
     int linkState() const;
     void layoutPresetGroup();
     void showHistory();

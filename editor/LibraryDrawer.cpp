@@ -4,6 +4,8 @@
 #include "corla/Palette.h"
 #include "editor/AmbyControlPanel.h"
 #include "editor/SectionStyle.h"
+#include "library/LibraryFolder.h"
+#include "plugin/AmbyControlProcessor.h"
 #include "library/ShowFolder.h"
 #include "library/SoundNames.h"
 #include "library/SoundSearch.h"
@@ -30,8 +32,7 @@ juce::String soundsText (int n)
 
 std::function<juce::File()>& LibraryDrawer::folderOverride()
 {
-    static std::function<juce::File()> folder;
-    return folder;
+    return library::libraryFolderOverride();   // the set lists' player reads the same folder
 }
 
 LibraryDrawer::LibraryDrawer (AmbyControlPanel& p)
@@ -107,6 +108,9 @@ LibraryDrawer::LibraryDrawer (AmbyControlPanel& p)
 
     for (auto* c : std::initializer_list<juce::Component*> { &searchField, &list, &addButton, &storeButton, &moreButton })
         addAndMakeVisible (c);
+    setListButton.setComponentID ("setListButton");
+    setListButton.onClick = [this] { showSetLists (! setListButton.getToggleState()); };
+    addAndMakeVisible (setListButton);
 
     setWantsKeyboardFocus (false);
     snapshot = soundLibrary.latest();
@@ -675,11 +679,40 @@ bool LibraryDrawer::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void LibraryDrawer::showSetLists (bool shouldShow)
+{
+    if (setListPanel == nullptr)
+    {
+        setListPanel = std::make_unique<SetListPanel> (panel.processor.getSetListPlayer(), panel.dialog);
+        setListPanel->setComponentID ("setListPanel");
+        setListPanel->chosenSounds = [this]
+        {
+            std::vector<std::pair<juce::File, juce::String>> out;
+            for (auto const& file : selectedFiles())
+                if (snapshot != nullptr)
+                    if (const auto i = snapshot->indexOf (file); i >= 0)
+                        out.emplace_back (file, snapshot->entries[(size_t) i].name);
+            return out;
+        };
+        addChildComponent (*setListPanel);
+    }
+    setListButton.setToggleState (shouldShow, juce::dontSendNotification);
+    setListPanel->setVisible (shouldShow);
+    if (shouldShow)
+        setListPanel->refresh();
+    resized();
+}
+
 void LibraryDrawer::resized()
 {
     const auto w = getWidth(), h = getHeight();
     searchField.setBounds (20, 46, w - 40, 30);
-    list.setBounds (12, 86, w - 24, juce::jmax (0, h - 86 - 92));
+    setListButton.setBounds (w - 100, 8, 88, 22);
+    const auto listHeight = juce::jmax (0, h - 86 - 92);
+    const bool setLists = setListPanel != nullptr && setListPanel->isVisible();
+    list.setBounds (12, 86, w - 24, setLists ? listHeight * 2 / 5 : listHeight);
+    if (setLists)
+        setListPanel->setBounds (12, 86 + listHeight * 2 / 5 + 8, w - 24, listHeight - listHeight * 2 / 5 - 8);
     addButton.setBounds (20, h - 50, 150, 30);
     storeButton.setBounds (178, h - 50, 136, 30);
     moreButton.setBounds (w - 54, h - 50, 34, 30);

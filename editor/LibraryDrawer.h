@@ -10,6 +10,7 @@
 // The folder is read on a thread of the library's own while the drawer is shown; the drawer polls
 // what it found ten times a second, so sounds another program adds, changes or removes appear.
 
+#include "editor/SetListPanel.h"
 #include "library/LibraryWatcher.h"
 #include "library/SoundLibrary.h"
 #include "ui/IconButton.h"
@@ -102,6 +103,11 @@ public:
 
     /** What the status line says now. */
     juce::String statusText() const;
+
+    /** The set lists below the sounds, shown while setListButton is on. */
+    juce::TextButton setListButton { "SET LISTS" };
+    std::unique_ptr<SetListPanel> setListPanel;
+    void showSetLists (bool shouldShow);
 
 private:
     void updateRows();

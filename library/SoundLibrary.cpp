@@ -1,6 +1,7 @@
 #include "library/SoundLibrary.h"
 
 #include "library/NewFile.h"
+#include "library/SetLists.h"
 #include "library/SoundDescription.h"
 #include "library/SoundNames.h"
 #include "library/SoundSearch.h"
@@ -169,6 +170,18 @@ juce::var withName (juce::var const& root, juce::String const& name)
 juce::String quoted (juce::String const& name)
 {
     return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
+}
+
+/** After a sound moved from from to made: the set lists that name it follow it. */
+juce::Result followInSetLists (juce::File const& folder, juce::File const& from, juce::File const& made)
+{
+    if (from == made)
+        return juce::Result::ok();
+    juce::String name;
+    juce::var tone;
+    if (SoundLibrary::readSound (made, name, tone).failed())
+        name = made.getFileNameWithoutExtension();
+    return SetLists (folder).followMove (from, made, name);
 }
 
 /** Walks the folder and the folders below it (hidden ones left out, links to folders not followed:
@@ -502,7 +515,7 @@ juce::Result SoundLibrary::rename (juce::File sound, juce::String const& newName
             const auto target = dir.getChildFile (numberedName (stem, n) + extension);
             switch (moveToNewName (sound, target))
             {
-                case Claimed::done:      made = target; return juce::Result::ok();
+                case Claimed::done:      made = target; return followInSetLists (folder, sound, made);
                 case Claimed::nameTaken: continue;
                 case Claimed::failed:    return juce::Result::fail ("could not rename " + sound.getFullPathName());
             }
@@ -520,7 +533,7 @@ juce::Result SoundLibrary::rename (juce::File sound, juce::String const& newName
         made.deleteFile();
         return juce::Result::fail ("could not rename " + sound.getFullPathName());
     }
-    return juce::Result::ok();
+    return followInSetLists (folder, sound, made);
 }
 
 juce::Result SoundLibrary::duplicate (juce::File sound, juce::File& made) const
@@ -552,7 +565,7 @@ juce::Result SoundLibrary::moveToGroup (juce::File sound, juce::String const& gr
     const auto same = dir.getChildFile (sound.getFileName());
     switch (moveToNewName (sound, same))
     {
-        case Claimed::done:      made = same; return juce::Result::ok();
+        case Claimed::done:      made = same; return followInSetLists (folder, sound, made);
         case Claimed::failed:    return juce::Result::fail ("could not move " + sound.getFullPathName());
         case Claimed::nameTaken: break;
     }
@@ -566,7 +579,7 @@ juce::Result SoundLibrary::moveToGroup (juce::File sound, juce::String const& gr
         if (auto r = writeFreshSound (dir, parsed.name, contentFor, made); r.failed())
             return r;
         if (sound.deleteFile())
-            return juce::Result::ok();
+            return followInSetLists (folder, sound, made);
         made.deleteFile();
         return juce::Result::fail ("could not move " + sound.getFullPathName());
     }
@@ -577,7 +590,7 @@ juce::Result SoundLibrary::moveToGroup (juce::File sound, juce::String const& gr
         const auto target = dir.getChildFile (numberedName (stem, n) + sound.getFileExtension());
         switch (moveToNewName (sound, target))
         {
-            case Claimed::done:      made = target; return juce::Result::ok();
+            case Claimed::done:      made = target; return followInSetLists (folder, sound, made);
             case Claimed::nameTaken: continue;
             case Claimed::failed:    return juce::Result::fail ("could not move " + sound.getFullPathName());
         }

@@ -63,7 +63,8 @@ public:
                            juce::File& made) const;
 
     /** Gives a sound a new name: its file's name and the preset name inside. A damaged file keeps
-        its content and only gets the file name. A number before the old name ("2 Lead") stays. */
+        its content and only gets the file name. A number before the old name ("2 Lead") stays.
+        The set lists that hold the sound follow it (SetLists::followMove), as they do a move. */
     juce::Result rename (juce::File sound, juce::String const& newName, juce::File& made) const;
 
     /** A copy of a sound beside it, named "<name> copy". */

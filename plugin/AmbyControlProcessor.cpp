@@ -1,6 +1,8 @@
 #include "plugin/AmbyControlProcessor.h"
 
 #include "plugin/DecibelParameter.h"
+#include "plugin/SetListPlayer.h"
+#include "plugin/TunerNote.h"
 #include "sync/AmpSync.h"
 #include "sync/MessageThreadHold.h"
 #include "sync/SoundRecorder.h"
@@ -24,6 +26,7 @@ const juce::Identifier stateVersionId { "stateVersion" };
 const juce::Identifier accentHueId { "accentHue" };
 const juce::Identifier ampSyncedId { "ampSynced" };
 const juce::Identifier soundNameId { "soundName" };
+const juce::Identifier tunerReferenceId { "tunerReference" };
 const juce::Identifier paramIdId { "id" };          // the value tree's names for a parameter's
 const juce::Identifier paramValueId { "value" };    // child: its id and its plain value
 
@@ -171,6 +174,9 @@ AmbyControlProcessor::AmbyControlProcessor (std::unique_ptr<thr::ThrPort> port)
     recorder = std::make_unique<SoundRecorder> (*sync);
     sync->startSoon();   // not before the host's message loop runs: a scan never reaches the amp
 
+    setListPlayer = std::make_unique<SetListPlayer> (*sync, programRequests);
+    setListPlayer->onProgramChanged = [this] { updateHostDisplay (ChangeDetails().withProgramChanged (true)); };
+
     // The wrapper starts listening to the parameters only once the processor is made.
     if (wrapperType == wrapperType_LV2)
         announceValuesLater();
@@ -180,6 +186,7 @@ AmbyControlProcessor::~AmbyControlProcessor()
 {
     cancelPendingUpdate();
     closingHold = std::make_unique<MessageThreadHold>();
+    setListPlayer.reset();
     recorder.reset();
     sync.reset();   // stops the link and releases the amplifier before the parameters go
 }
@@ -197,8 +204,10 @@ bool AmbyControlProcessor::isBusesLayoutSupported (BusesLayout const& layouts) c
     return layouts.getMainInputChannelSet() == out;
 }
 
-void AmbyControlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void AmbyControlProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    programRequests.handleMidi (midi);
+
     const int numSamples = buffer.getNumSamples();
     const int numIn = getTotalNumInputChannels();
     const int numOut = getTotalNumOutputChannels();
@@ -290,6 +299,7 @@ void AmbyControlProcessor::getStateInformation (juce::MemoryBlock& destData)
     const auto saved = sync->savedState();
     copy.setProperty (ampSyncedId, saved.ampSynced, nullptr);
     copy.setProperty (soundNameId, saved.soundName, nullptr);
+    saveLiveState (copy);
 
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
@@ -348,6 +358,7 @@ void AmbyControlProcessor::applyPendingState()
     tree.removeProperty (ampSyncedId, nullptr);
     tree.removeProperty (soundNameId, nullptr);
 
+    restoreLiveState (tree);
     sync->restoreProject (tree, ampSynced, soundName);
     recorder->hostRestored();
 
@@ -375,6 +386,45 @@ void AmbyControlProcessor::announceValuesLater()
 {
     announceValues = true;
     triggerAsyncUpdate();
+}
+
+int AmbyControlProcessor::getNumPrograms()
+{
+    return SetListPlayer::numPrograms;
+}
+
+int AmbyControlProcessor::getCurrentProgram()
+{
+    return setListPlayer->currentProgram();
+}
+
+void AmbyControlProcessor::setCurrentProgram (int index)
+{
+    programRequests.requestProgram (index);
+}
+
+const juce::String AmbyControlProcessor::getProgramName (int index)
+{
+    return setListPlayer->programName (index);
+}
+
+void AmbyControlProcessor::saveLiveState (juce::ValueTree& copy) const
+{
+    setListPlayer->saveState (copy);
+    copy.setProperty (tunerReferenceId, tunerReference.load(), nullptr);
+}
+
+void AmbyControlProcessor::restoreLiveState (juce::ValueTree& tree)
+{
+    setListPlayer->restoreState (tree);
+
+    // A reference outside what the tuner offers (or none, in a project from before it) is 440 Hz.
+    const auto text = tree[tunerReferenceId].toString().trim();
+    const auto reference = text.getDoubleValue();
+    const bool usable = text.isNotEmpty() && text.containsOnly ("0123456789.") && std::isfinite (reference)
+                        && reference >= TunerNote::lowestReference && reference <= TunerNote::highestReference;
+    tunerReference.store (usable ? reference : TunerNote::defaultReference);
+    tree.removeProperty (tunerReferenceId, nullptr);
 }
 
 void AmbyControlProcessor::handleAsyncUpdate()

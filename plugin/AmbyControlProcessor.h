@@ -3,6 +3,7 @@
 // state, the instance's accent hue and the scope ring. It owns the sync engine.
 
 #include "plugin/ParameterLayout.h"
+#include "plugin/ProgramRequests.h"
 #include "plugin/ScopeTap.h"
 #include "thr/ThrPort.h"
 
@@ -16,6 +17,7 @@
 class AmpSync;
 class MessageThreadHold;
 class SoundRecorder;
+class SetListPlayer;
 
 class AmbyControlProcessor : public juce::AudioProcessor,
                              private juce::AsyncUpdater
@@ -38,16 +40,19 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
-    bool acceptsMidi() const override { return false; }
+    /** MIDI from the host chooses set list entries (program change, bank select, two step
+        controllers); the audio is not MIDI-driven, so this is no MIDI effect. */
+    bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    /** The one program needs a name: hosts and the VST3 validator refuse a program without one. */
-    const juce::String getProgramName (int) override { return "Default"; }
+    /** 128 programs, one per entry of the active set list (SetListPlayer): a fixed number, since the
+        VST3 wrapper reads it once. Any thread; the setter only hands the number over. */
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, juce::String const&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -62,6 +67,13 @@ public:
 
     /** The undo history of the sound and the compare; lives as long as the sync engine. */
     SoundRecorder& getRecorder() noexcept { return *recorder; }
+
+    /** The set lists' player: program changes, the active set list and its entry. */
+    SetListPlayer& getSetListPlayer() noexcept { return *setListPlayer; }
+    /** What reaches the player from the audio thread and the host's program setter. */
+    ProgramRequests programRequests;
+    /** The tuner's pitch for A4, 430 to 450 Hz; kept in the project as "tunerReference". */
+    std::atomic<double> tunerReference { 440.0 };
 
     /** What the scopes read of the scope ring; valid as long as the processor. */
     ScopeTap getScopeTap() const noexcept { return { scopeRing, scopeWritten, scopeRate }; }
@@ -96,6 +108,10 @@ private:
     /** Makes the restore that waits, if any: with the message thread held, or on it. */
     void applyPendingState();
 
+    /** The set lists' part of the saved state, kept apart from the rest of its parsing. */
+    void saveLiveState (juce::ValueTree& copy) const;
+    void restoreLiveState (juce::ValueTree& tree);
+
     std::unique_ptr<AmpSync> sync;
     std::unique_ptr<SoundRecorder> recorder;   // after sync: it listens to the engine
 
@@ -103,6 +119,7 @@ private:
     std::mutex pendingLock;           // guards the two below only
     juce::ValueTree pendingTree;      // a restore not made yet
     juce::MemoryBlock pendingChunk;   // its chunk: what a save gives until it is made
+    std::unique_ptr<SetListPlayer> setListPlayer;   // made after sync and destroyed before it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbyControlProcessor)
 };

@@ -138,6 +138,11 @@ juce::Path IconButton::iconPath (Icon which)
             p.addEllipse (2.6f, 2.6f, 12.8f, 12.8f);
             addSvg (p, "M9 1.4v15.2");
             break;
+        case Icon::tuner:
+            // A meter's arc and its needle.
+            addSvg (p, "M2.2 13.4a6.8 6.8 0 0 1 13.6 0");
+            addSvg (p, "M9 13.4 11.6 6.4");
+            break;
     }
 
     return p;
@@ -160,6 +165,7 @@ float IconButton::strokeWidth (Icon which) noexcept
         case Icon::undo:
         case Icon::redo:
         case Icon::compare:
+        case Icon::tuner:
             break;
     }
 

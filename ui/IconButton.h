@@ -26,7 +26,8 @@ public:
         search = 9,
         undo = 10,
         redo = 11,
-        compare = 12
+        compare = 12,
+        tuner = 13
     };
 
     static constexpr double spinMilliseconds = 600.0;

@@ -79,12 +79,19 @@ TEST (Vst3Host, ListsTheParametersWithTheirNamesAndTexts)
     auto& p = plugin();
     ASSERT_NE (p.instance, nullptr) << p.error;
 
-    // 36 of the plug-in's own, plus the bypass the VST3 wrapper adds.
+    // 36 of the plug-in's own with their places kept, then what the VST3 wrapper adds: the bypass,
+    // the program (set list entries) and the MIDI controllers it turns into parameters for hosts
+    // that send MIDI as parameter changes.
     const auto& params = p.instance->getParameters();
-    ASSERT_EQ (params.size(), 37);
+    ASSERT_GE (params.size(), 38);
 
     for (int i = 0; i < 36; ++i)
         EXPECT_EQ (params[i]->getName (100), parameterNames()[i]) << "parameter " << i;
+    juce::StringArray others;
+    for (int i = 36; i < params.size(); ++i)
+        if (! params[i]->getName (100).startsWith ("MIDI CC "))
+            others.add (params[i]->getName (100));
+    EXPECT_EQ (others, juce::StringArray ({ "Bypass", "Program" }));
 
     struct Case { const char* name; float normalised; const char* text; };
     const Case cases[] {
@@ -108,11 +115,31 @@ TEST (Vst3Host, ListsTheParametersWithTheirNamesAndTexts)
     EXPECT_EQ (threshold->getDefaultValue(), 0.375f);
 }
 
-// The program list of the component, as a VST3 host (and the SDK's validator) reads it.
-TEST (Vst3Host, TheOneProgramHasAName)
+// The program list of the component and its program parameter, as a VST3 host (and the SDK's
+// validator) reads them: 128 programs named after the active set list's entries, a name (never an
+// empty one) past its end.
+TEST (Vst3Host, ProgramsAreTheActiveSetListsEntries)
 {
     auto& p = plugin();
     ASSERT_NE (p.instance, nullptr) << p.error;
+
+    // A set list in the library of the tests' home, made active by a project's state.
+    const auto library = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Amby Control/Sounds");
+    ASSERT_TRUE (library.createDirectory().wasOk());
+    const auto setList = library.getChildFile ("Gig.ambyset");
+    ASSERT_TRUE (setList.replaceWithText (R"({ "format": "AmbySetList", "version": 1, "name": "Gig", "entries": [
+        { "sound": "Clean.thrl6p", "name": "Clean", "label": "Intro" },
+        { "sound": "Blues/Texas Crunch.thrl6p", "name": "Texas Crunch", "label": "" } ] })"));
+    struct Remove { juce::File f; ~Remove() { f.deleteFile(); } } remove { setList };
+
+    juce::XmlElement project ("PARAMETERS");
+    project.setAttribute ("setList", "Gig.ambyset");
+    project.setAttribute ("setListEntry", 1);
+    juce::MemoryBlock componentState;
+    juce::AudioProcessor::copyXmlToBinary (project, componentState);
+    const auto chunk = hostChunk (componentState);
+    p.instance->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    pump (50);
 
     struct ComponentOf final : juce::ExtensionsVisitor
     {
@@ -129,12 +156,25 @@ TEST (Vst3Host, TheOneProgramHasAName)
     Steinberg::Vst::ProgramListInfo list {};
     EXPECT_EQ (units->getProgramListCount(), 1);
     EXPECT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
-    EXPECT_EQ (list.programCount, 1);
+    EXPECT_EQ (list.programCount, 128);
 
-    Steinberg::Vst::String128 name {};
-    EXPECT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
-    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType const*> (name))), "Default");
+    auto nameOf = [&] (int index)
+    {
+        Steinberg::Vst::String128 name {};
+        EXPECT_EQ (units->getProgramName (list.id, index, name), Steinberg::kResultOk) << index;
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType const*> (name)));
+    };
+    EXPECT_EQ (nameOf (0), juce::String (juce::CharPointer_UTF8 ("Intro \xc2\xb7 Clean")));
+    EXPECT_EQ (nameOf (1), "Texas Crunch");
+    for (int i = 2; i < 128; ++i)
+        EXPECT_EQ (nameOf (i), "(empty)") << i;
     units->release();
+
+    // The program parameter: a step per program, its texts the programs' names.
+    auto* program = p.param ("Program");
+    ASSERT_NE (program, nullptr);
+    EXPECT_EQ (program->getNumSteps(), 128);
+    EXPECT_EQ (program->getText (1.0f / 127.0f, 100), "Texas Crunch");
 }
 
 TEST (Vst3Host, StateRoundTripThroughTheHostInterface)

@@ -72,12 +72,13 @@ TEST (Processor, Identity)
 {
     testsupport::TestProcessor p;
     EXPECT_EQ (p.getName(), "Amby Control");
-    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_TRUE (p.acceptsMidi());    // program changes choose set list entries
     EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
     EXPECT_TRUE (p.hasEditor());
-    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getNumPrograms(), 128);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), "Default");   // hosts refuse a program without a name
+    EXPECT_EQ (p.getProgramName (0), "(empty)");   // hosts refuse a program without a name
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_EQ (p.getMainBusNumInputChannels(), 2);
     EXPECT_EQ (p.getMainBusNumOutputChannels(), 2);
