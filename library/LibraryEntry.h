@@ -36,6 +36,7 @@ struct Entry
     juce::String failure;       // empty when the sound opens; otherwise what opening it would say
     std::string searchText;     // lower-case name, group, amp model and blocks, for the search
     FileStamp stamp;
+    bool isFolder = false;      // a group folder that could not be read: listed with why, no sound
 
     bool damaged() const noexcept { return failure.isNotEmpty(); }
 };

@@ -1,5 +1,6 @@
 #include "library/SoundLibrary.h"
 
+#include "library/FolderListing.h"
 #include "library/NewFile.h"
 #include "library/SoundDescription.h"
 #include "library/SoundNames.h"
@@ -24,13 +25,6 @@ namespace library
 {
 namespace
 {
-#if JUCE_WINDOWS
-bool hasSoundExtension (juce::File const& file)
-{
-    return file.getFileExtension().equalsIgnoreCase (SoundLibrary::extension);
-}
-#endif
-
 /** The text of a sound file, read without blocking and only when it is a plain file of a size a
     preset can have; otherwise why not. */
 juce::Result readSoundText (juce::File const& file, juce::String& text)
@@ -171,77 +165,32 @@ juce::String quoted (juce::String const& name)
     return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
 }
 
-/** Walks the folder and the folders below it (hidden ones left out, links to folders not followed:
-    a link cannot lead the walk in circles or out of the library): found gets each sound file with
-    its stamp, group each folder below the top. False when shouldStop ended it. */
+/** Walks the folder and the folders below it (hidden ones left out, links to folders followed
+    once each, so that a link cannot lead the walk in circles): found gets each sound file with the
+    walk's own look at it, group each folder below the top, unreadable each folder that could not
+    be listed. False when shouldStop ended it; problem says why the top could not be listed. */
 bool listFolder (juce::File const& top, std::function<bool()> const& shouldStop,
-                 std::function<void (juce::File const&, FileStamp const&)> const& found,
-                 std::function<void (juce::File const&)> const& group)
+                 std::function<void (FolderListing::Item const&)> const& found,
+                 std::function<void (FolderListing::Item const&)> const& group,
+                 std::function<void (juce::File const&, juce::String const&)> const& unreadable,
+                 juce::String& problem)
 {
-   #if JUCE_WINDOWS
-    for (auto const& item : juce::RangedDirectoryIterator (top, true, "*",
-                                                           juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
-                                                           juce::File::FollowSymlinks::no))
+    bool stopped = false;
+    const auto ok = FolderListing::walk (top, [&] (FolderListing::Item const& item)
     {
         if (shouldStop != nullptr && shouldStop())
-            return false;
-        const auto& file = item.getFile();
-        if (item.isDirectory())
-            group (file);
-        else if (hasSoundExtension (file))
-            found (file, SoundLibrary::stampOf (file));
-    }
-    return true;
-   #else
-    // One look at each file (the directory says which entries are folders): the framework's
-    // iterator would look twice, once for itself and once for the stamp.
-    std::vector<std::string> pending { top.getFullPathName().toStdString() };
-    while (! pending.empty())
-    {
-        const auto path = std::move (pending.back());
-        pending.pop_back();
-        DIR* dir = ::opendir (path.c_str());
-        if (dir == nullptr)
-            continue;
-
-        while (auto* item = ::readdir (dir))
         {
-            if (shouldStop != nullptr && shouldStop())
-            {
-                ::closedir (dir);
-                return false;
-            }
-            const char* name = item->d_name;
-            if (name[0] == '.')
-                continue;   // hidden, temporary, or this folder and the one above
-
-            bool isDir = item->d_type == DT_DIR;
-            const std::string full = path + "/" + name;
-            if (item->d_type == DT_UNKNOWN)
-            {
-                struct stat own {};
-                isDir = ::lstat (full.c_str(), &own) == 0 && S_ISDIR (own.st_mode);
-            }
-            if (isDir)
-            {
-                const juce::File folder (juce::String::fromUTF8 (full.c_str()));
-                group (folder);
-                pending.push_back (full);
-                continue;
-            }
-            // Anything else named like a sound is one, or is listed as damaged (a pipe, a device).
-            const auto length = std::strlen (name);
-            const auto extension = std::strlen (SoundLibrary::extension);
-            if (length <= extension || juce::String (name + length - extension).compareIgnoreCase (SoundLibrary::extension) != 0)
-                continue;
-
-            const juce::File file (juce::String::fromUTF8 (full.c_str()));
-            found (file, SoundLibrary::stampOf (file));
+            stopped = true;
+            return false;
         }
-        ::closedir (dir);
-    }
-    return true;
-   #endif
+        if (item.folder)
+            group (item);
+        else if (item.name.endsWithIgnoreCase (SoundLibrary::extension)
+                 && item.name.length() > (int) std::strlen (SoundLibrary::extension))
+            found (item);   // anything named like a sound: a sound, or listed as damaged (a pipe, a device)
+        return true;
+    }, unreadable, &problem);
+    return ok || ! stopped;
 }
 
 juce::String nowForName()
@@ -309,16 +258,22 @@ juce::File SoundLibrary::groupFolder (juce::String const& group) const
     return group.isEmpty() ? folder : folder.getChildFile (group);
 }
 
-Entry SoundLibrary::readEntry (juce::File const& file, FileStamp const& stamp) const
+Entry SoundLibrary::readEntry (juce::File const& file, FileStamp const& stamp, bool exactName) const
 {
     Entry e;
     e.file = file;
     e.group = groupOf (file);
     e.stamp = stamp;
 
+    // Only a plain file whose name is text is opened: a pipe or a device would hold up the scan or
+    // act on being read, and a name shown with replaced characters names another file (or none).
     juce::var root;
     thr::PresetSound sound;
-    if (auto r = parseSound (file, root, sound); r.failed())
+    auto r = ! exactName     ? juce::Result::fail ("its name is not text Amby Control can use: rename it in your file manager")
+             : ! stamp.regular ? juce::Result::fail (stamp.size < 0 ? "could not be read (a link that leads nowhere?)"
+                                                                   : "not a plain file (a pipe or a device): it is not opened")
+                               : parseSound (file, root, sound);
+    if (r.failed())
     {
         e.name = file.getFileNameWithoutExtension();
         e.failure = r.getErrorMessage();
@@ -346,9 +301,11 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
     {
         juce::File file;
         FileStamp stamp;
+        bool exactName = true;
         Entry const* known = nullptr;
     };
     std::vector<Found> found;
+    std::vector<Entry> unlisted;   // folders that could not be listed, with why
 
     if (! folder.isDirectory())
     {
@@ -357,16 +314,38 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
     }
     else
     {
-        const auto add = [&] (juce::File const& file, FileStamp const& stamp)
+        const auto add = [&] (FolderListing::Item const& item)
         {
-            Found f { file, stamp };
-            if (auto known = index.find (file.getFullPathName()); known != index.end() && known->second.stamp == f.stamp)
+            Found f { item.file, item.stamp, item.exactName };
+            if (auto known = index.find (item.file.getFullPathName()); known != index.end() && known->second.stamp == f.stamp)
                 f.known = &known->second;
             found.push_back (std::move (f));
         };
-        const auto addGroup = [&] (juce::File const& dir) { next->groups.add (groupOf (dir.getChildFile ("x"))); };
-        if (! listFolder (folder, shouldStop, add, addGroup))
-            return nullptr;
+        const auto addGroup = [&] (FolderListing::Item const& item)
+        {
+            // A folder whose name is not text cannot be named to move a sound into it.
+            if (item.exactName)
+                next->groups.add (groupOf (item.file.getChildFile ("x")));
+        };
+        const auto cannotList = [&] (juce::File const& dir, juce::String const& why)
+        {
+            Entry e;
+            e.file = dir;
+            e.group = groupOf (dir);
+            e.name = dir.getFileName();
+            e.isFolder = true;
+            e.failure = "this group could not be read: " + why;
+            e.description = e.failure;
+            e.searchText = searchable (e.name + "\n" + e.group);
+            unlisted.push_back (std::move (e));
+        };
+        juce::String problem;
+        if (! listFolder (folder, shouldStop, add, addGroup, cannotList, problem))
+        {
+            if (problem.isEmpty())
+                return nullptr;
+            next->problem = problem;
+        }
     }
 
     // The framework's JSON parser takes a global lock for every member name: reading on several
@@ -378,7 +357,7 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
             continue;
         if (shouldStop != nullptr && shouldStop())
             return nullptr;
-        next->entries[i] = readEntry (found[i].file, found[i].stamp);
+        next->entries[i] = readEntry (found[i].file, found[i].stamp, found[i].exactName);
     }
 
     std::map<juce::String, Entry> nextIndex;
@@ -387,6 +366,11 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
         if (found[i].known != nullptr)
             next->entries[i] = *found[i].known;
         nextIndex.emplace (found[i].file.getFullPathName(), next->entries[i]);
+    }
+    for (auto& e : unlisted)
+    {
+        next->groups.removeString (groupOf (e.file.getChildFile ("x")));   // nothing can be moved into it
+        next->entries.push_back (std::move (e));
     }
 
     {
@@ -603,8 +587,8 @@ juce::Result SoundLibrary::createGroup (juce::String const& name, juce::String& 
         switch (moveToNewName (hidden, target))
         {
             case Claimed::done:      made = groupName; return juce::Result::ok();
-            case Claimed::nameTaken: hidden.deleteRecursively(); continue;
-            case Claimed::failed:    hidden.deleteRecursively(); return juce::Result::fail ("could not make the group " + quoted (name));
+            case Claimed::nameTaken: FolderListing::removeRecursively (hidden); continue;
+            case Claimed::failed:    FolderListing::removeRecursively (hidden); return juce::Result::fail ("could not make the group " + quoted (name));
         }
     }
     return juce::Result::fail ("no free name for " + quoted (name));
@@ -631,7 +615,7 @@ juce::Result SoundLibrary::addGroup (juce::String const& name, std::vector<thr::
                                         file, juce::String ((int) i + 1) + " ");
         if (r.failed())
         {
-            hidden.deleteRecursively();
+            FolderListing::removeRecursively (hidden);
             return r;
         }
     }
@@ -643,10 +627,10 @@ juce::Result SoundLibrary::addGroup (juce::String const& name, std::vector<thr::
         {
             case Claimed::done:      made = groupName; return juce::Result::ok();
             case Claimed::nameTaken: continue;
-            case Claimed::failed:    hidden.deleteRecursively(); return juce::Result::fail ("could not make the group " + quoted (name));
+            case Claimed::failed:    FolderListing::removeRecursively (hidden); return juce::Result::fail ("could not make the group " + quoted (name));
         }
     }
-    hidden.deleteRecursively();
+    FolderListing::removeRecursively (hidden);
     return juce::Result::fail ("no free name for " + quoted (name));
 }
 

@@ -109,7 +109,7 @@ public:
     static FileStamp stampOf (juce::File const& file);
 
 private:
-    Entry readEntry (juce::File const& file, FileStamp const& stamp) const;
+    Entry readEntry (juce::File const& file, FileStamp const& stamp, bool exactName) const;
     /** Writes contentFor (name) as a new sound file in dir, named after the sound (after
         stemPrefix); when the name is taken, "name 2", "name 3" … both as the file's name and as the
         name inside. */

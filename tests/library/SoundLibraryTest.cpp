@@ -117,7 +117,7 @@ TEST (SoundLibrary, FilesNoPresetCanBeAreRefusedWithoutReadingThem)
     const auto snapshot = library.scan();   // a pipe must not hold it up
 
     ASSERT_EQ (snapshot->entries.size(), 3u);
-    EXPECT_EQ (entryNamed (*snapshot, "Pipe")->failure, "not a plain file");
+    EXPECT_EQ (entryNamed (*snapshot, "Pipe")->failure, "not a plain file (a pipe or a device): it is not opened");
     EXPECT_TRUE (entryNamed (*snapshot, "Huge")->failure.startsWith ("too large for a preset"));
     EXPECT_FALSE (entryNamed (*snapshot, "Good")->damaged());
 }
