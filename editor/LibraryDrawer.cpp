@@ -2,7 +2,6 @@
 
 #include "corla/Fonts.h"
 #include "corla/Palette.h"
-#include "editor/AmbyControlPanel.h"
 #include "editor/SectionStyle.h"
 #include "library/ShowFolder.h"
 #include "library/SoundNames.h"
@@ -34,10 +33,13 @@ std::function<juce::File()>& LibraryDrawer::folderOverride()
     return folder;
 }
 
-LibraryDrawer::LibraryDrawer (AmbyControlPanel& p)
-    : soundLibrary (folderOverride() != nullptr ? folderOverride()() : library::SoundLibrary::userFolder()),
+LibraryDrawer::LibraryDrawer (Host& h)
+    : sharedLibrary (std::make_shared<library::SoundLibrary> (folderOverride() != nullptr ? folderOverride()()
+                                                                                          : library::SoundLibrary::userFolder())),
+      soundLibrary (*sharedLibrary),
       watcher (soundLibrary, watchIntervalMs),
-      panel (p)
+      host (h),
+      sync (h.engine())
 {
     searchField.setComponentID ("librarySearch");
     list.setComponentID ("soundList");
@@ -150,8 +152,8 @@ void LibraryDrawer::refresh()
     {
         juce::String current;
         {
-            const std::lock_guard<std::mutex> guard (panel.sync.lock);
-            current = panel.sync.currentPresetName;
+            const std::lock_guard<std::mutex> guard (sync.lock);
+            current = sync.currentPresetName;
         }
         if (current != onAmpName)
         {
@@ -270,17 +272,17 @@ void LibraryDrawer::updateRows()
 //==============================================================================
 bool LibraryDrawer::canReachAmp() const
 {
-    return panel.sync.isConnected() && ! panel.sync.operationInProgress();
+    return sync.isConnected() && ! sync.operationInProgress();
 }
 
 juce::String LibraryDrawer::whyNotAmp() const
 {
-    const auto state = panel.sync.getLink().state.load();
+    const auto state = sync.getLink().state.load();
     if (state == thr::ThrLink::State::InUseElsewhere)
         return "THR30II used by another Amby Control: choosing a sound does not play it";
     if (state != thr::ThrLink::State::Connected)
         return "THR30II not connected: choosing a sound does not play it";
-    if (panel.sync.operationInProgress())
+    if (sync.operationInProgress())
         return "An operation runs: choosing a sound does not play it";
     return {};
 }
@@ -342,7 +344,7 @@ void LibraryDrawer::audition (library::Entry const& entry)
 
     // Exactly what opening the file does: the parameters as edits the host hears of, preset 0, the
     // sound's name, and the amp read back once the edits are out. Nothing is stored on the amp.
-    if (const auto r = panel.sync.openPresetFile (entry.file); r.failed())
+    if (const auto r = sync.openPresetFile (entry.file); r.failed())
     {
         tell (ambyui::quoted (entry.name) + ": " + r.getErrorMessage());
         return;
@@ -350,8 +352,8 @@ void LibraryDrawer::audition (library::Entry const& entry)
 
     onAmp = entry.file;
     {
-        const std::lock_guard<std::mutex> guard (panel.sync.lock);
-        onAmpName = panel.sync.currentPresetName;
+        const std::lock_guard<std::mutex> guard (sync.lock);
+        onAmpName = sync.currentPresetName;
     }
     tell ("On the amp: " + ambyui::quoted (entry.name));
     list.repaint();
@@ -361,7 +363,7 @@ void LibraryDrawer::afterFileWork (juce::Result const& result, juce::String cons
 {
     if (result.failed())
     {
-        panel.dialog.showMessage (title, result.getErrorMessage());
+        host.dialogBox().showMessage (title, result.getErrorMessage());
         return;
     }
     selectAfterScan = select;
@@ -379,17 +381,17 @@ void LibraryDrawer::addCurrentSound()
 
     // The name and the sound of the moment of the click, as the save-file button takes them.
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    panel.sync.readCurrentSound ([safe] (juce::Result const& read, AmpSync::NamedSound const& sound)
+    sync.readCurrentSound ([safe] (juce::Result const& read, AmpSync::NamedSound const& sound)
     {
         if (safe == nullptr)
             return;
         if (read.failed())
         {
-            safe->panel.dialog.showMessage ("ADD TO LIBRARY", read.getErrorMessage());
+            safe->host.dialogBox().showMessage ("ADD TO LIBRARY", read.getErrorMessage());
             return;
         }
         const auto tone = sound.tone;
-        safe->panel.dialog.showTextEntry ("ADD TO LIBRARY", "Keep the amp's sound as", sound.name.isNotEmpty() ? sound.name : "New sound",
+        safe->host.dialogBox().showTextEntry ("ADD TO LIBRARY", "Keep the amp's sound as", sound.name.isNotEmpty() ? sound.name : "New sound",
                                           "ADD", [safe, tone] (const juce::String& name)
         {
             if (safe == nullptr)
@@ -413,10 +415,10 @@ void LibraryDrawer::storeSelected()
     juce::var tone;
     if (const auto r = library::SoundLibrary::readSound (entry->file, name, tone); r.failed())
     {
-        panel.dialog.showMessage ("SAVE TO AMP", r.getErrorMessage());
+        host.dialogBox().showMessage ("SAVE TO AMP", r.getErrorMessage());
         return;
     }
-    panel.askSaveToAmp (library::ampNameFor (name), tone);
+    host.askSaveToAmp (library::ampNameFor (name), tone);
 }
 
 void LibraryDrawer::ampToLibrary()
@@ -429,15 +431,15 @@ void LibraryDrawer::ampToLibrary()
 
     auto made = std::make_shared<juce::String>();
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    auto* lib = &soundLibrary;
-    panel.runWithProgress ("AMP" + arrow() + "LIBRARY", [this, made, safe, lib] (AmbyControlPanel::Completion done)
+    host.runWithProgress ("AMP" + arrow() + "LIBRARY", [this, made, safe, lib = sharedLibrary] (Host::Completion done)
     {
-        // The group is written on the worker, once all five are read: all of it or nothing.
+        // The group is written on the worker, once all five are read: all of it or nothing. The
+        // work holds the library itself: closing the window must not take it away.
         auto keep = [lib, made] (std::vector<thr::SetlistPreset> const& presets)
         {
             return lib->addGroup (library::SoundLibrary::nameForAmpGroup(), presets, *made);
         };
-        return panel.sync.readPresets (std::move (keep), [safe, made, done] (juce::Result const& r)
+        return sync.readPresets (std::move (keep), [safe, made, done] (juce::Result const& r)
         {
             done (r);
             if (safe != nullptr && r.wasOk())
@@ -452,7 +454,7 @@ void LibraryDrawer::ampToLibrary()
 void LibraryDrawer::backupToLibrary()
 {
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    panel.chooseFile (false, "Add a backup to the library", "*.thrl6a", {}, [safe] (const juce::File& file)
+    host.chooseFile (false, "Add a backup to the library", "*.thrl6a", {}, [safe] (const juce::File& file)
     {
         if (safe == nullptr)
             return;
@@ -502,13 +504,13 @@ void LibraryDrawer::libraryToAmp()
     std::vector<thr::SetlistPreset> presets;
     if (const auto r = library::SoundLibrary::presetsOf (five, presets); r.failed())
     {
-        panel.dialog.showMessage ("RESTORE", r.getErrorMessage());
+        host.dialogBox().showMessage ("RESTORE", r.getErrorMessage());
         return;
     }
 
     const auto group = soundLibrary.groupOf (five.front());
     const bool wholeGroup = selectedFiles().size() != five.size();
-    panel.askRestorePresets (wholeGroup ? ambyui::quoted (group) : juce::String ("the five sounds chosen"), std::move (presets));
+    host.askRestorePresets (wholeGroup ? ambyui::quoted (group) : juce::String ("the five sounds chosen"), std::move (presets));
 }
 
 void LibraryDrawer::renameSelected()
@@ -519,7 +521,7 @@ void LibraryDrawer::renameSelected()
 
     const auto file = entry->file;
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    panel.dialog.showTextEntry ("RENAME", "New name for " + ambyui::quoted (entry->name), entry->name, "RENAME",
+    host.dialogBox().showTextEntry ("RENAME", "New name for " + ambyui::quoted (entry->name), entry->name, "RENAME",
                                 [safe, file] (const juce::String& name)
     {
         if (safe == nullptr)
@@ -565,7 +567,7 @@ void LibraryDrawer::moveSelectedToNewGroup()
 
     const auto file = entry->file;
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    panel.dialog.showTextEntry ("NEW GROUP", "Name of the new group", "New group", "MOVE", [safe, file] (const juce::String& name)
+    host.dialogBox().showTextEntry ("NEW GROUP", "Name of the new group", "New group", "MOVE", [safe, file] (const juce::String& name)
     {
         if (safe == nullptr)
             return;
@@ -601,7 +603,7 @@ void LibraryDrawer::deleteSelected()
 
     // No trash to take it back from: only after asking.
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    panel.dialog.showConfirm ("DELETE", "Delete " + ambyui::quoted (name) + " for good?\nThere is no trash to take it back from.",
+    host.dialogBox().showConfirm ("DELETE", "Delete " + ambyui::quoted (name) + " for good?\nThere is no trash to take it back from.",
                               "DELETE", [safe, file, name]
     {
         if (safe == nullptr)

@@ -12,6 +12,8 @@
 
 #include "library/LibraryWatcher.h"
 #include "library/SoundLibrary.h"
+#include "thr/BackupFile.h"
+#include "ui/Dialog.h"
 #include "ui/IconButton.h"
 #include "ui/SoundList.h"
 
@@ -21,13 +23,34 @@
 #include <memory>
 #include <vector>
 
-class AmbyControlPanel;
+class AmpSync;
 
 class LibraryDrawer : public juce::Component,
                       public juce::Timer
 {
 public:
-    explicit LibraryDrawer (AmbyControlPanel& panel);
+    /** What the drawer needs of the editor around it: the engine, the dialog, and the flows of
+        the editor's own commands it reuses (the panel implements it). */
+    struct Host
+    {
+        using Completion = std::function<void (juce::Result const&)>;
+        using FileCompletion = std::function<void (const juce::File&)>;
+
+        virtual ~Host() = default;
+        virtual AmpSync& engine() = 0;
+        virtual ambyui::Dialog& dialogBox() = 0;
+        /** Runs a long operation behind the progress box; start returns whether it started. */
+        virtual void runWithProgress (const juce::String& title, std::function<bool (Completion)> start) = 0;
+        /** The save-to-amp dialog for a sound under a name. */
+        virtual void askSaveToAmp (const juce::String& name, const juce::var& tone) = 0;
+        /** The restore's confirmation and progress box for five presets ("with <what>?"). */
+        virtual void askRestorePresets (const juce::String& what, std::vector<thr::SetlistPreset> presets) = 0;
+        /** One file dialog; onChosen only when a file was chosen. */
+        virtual void chooseFile (bool save, const juce::String& title, const juce::String& patterns,
+                                 const juce::String& defaultName, FileCompletion onChosen) = 0;
+    };
+
+    explicit LibraryDrawer (Host& host);
     ~LibraryDrawer() override;
 
     /** The library folder of every drawer made from now on: the user's (SoundLibrary::userFolder)
@@ -92,7 +115,10 @@ public:
         }
     };
 
-    library::SoundLibrary soundLibrary;
+    // Shared with the work that outlives the drawer: the group "Amp → library" writes on the
+    // engine's worker, after the window may have closed.
+    std::shared_ptr<library::SoundLibrary> sharedLibrary;
+    library::SoundLibrary& soundLibrary;
     library::LibraryWatcher watcher;
     SearchField searchField;
     ambyui::SoundList list;
@@ -114,7 +140,8 @@ private:
     library::Entry const* selectedEntry() const;
     juce::String whyNotAmp() const;
 
-    AmbyControlPanel& panel;
+    Host& host;
+    AmpSync& sync;
     std::shared_ptr<const library::Snapshot> snapshot;   // what the list shows
     std::vector<int> rows;                               // the snapshot's entries shown, in order
     juce::String rowsQuery;                              // the search that made rows

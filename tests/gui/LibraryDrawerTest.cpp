@@ -66,9 +66,9 @@ struct LibraryDrawerFixture : optest::OperationFixture
     }
 
     /** The editor on screen with the library open and listed. */
-    AmbyControlPanel& openLibrary (bool connect = true)
+    AmbyControlPanel& openLibrary (bool connect = true, int answerTimeoutMs = 1000)
     {
-        auto& harness = connect ? connected() : make ([] (thr::SimulatedThr30& amp) { amp.unplug(); });
+        auto& harness = connect ? connected ({}, answerTimeoutMs) : make ([] (thr::SimulatedThr30& amp) { amp.unplug(); });
         editor = std::make_unique<AmbyControlEditor> (*harness.processor);
         screen = std::make_unique<OnScreen> (*editor);
         auto& p = editor->panel;
@@ -411,6 +411,28 @@ TEST_F (LibraryDrawerFixture, AmpAndBackupIntoTheLibrary)
     EXPECT_EQ (requests[0].patterns, "*.thrl6a");
     ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer().list.getRowCount() == 20; }));
     EXPECT_EQ (drawer().statusText(), utf8 ("Added the group \xe2\x80\x9c" "Friday" "\xe2\x80\x9d"));
+}
+
+TEST_F (LibraryDrawerFixture, ClosingTheEditorWhileTheAmpIsReadStillMakesTheGroup)
+{
+    // The link waits for ever, so that the amp can keep the fifth name's answer as long as it likes.
+    openLibrary (true, -1);
+    h->amp->addFault ({ thr::SimulatedThr30::FaultAction::Hold, thr::SimulatedThr30::Request::AskPresetName, 5, 0 });
+    drawer().ampToLibrary();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->amp->held() == 1; }));
+
+    editor.reset();   // the window closes with the progress box up
+    h->amp->clearFaults();
+    h->amp->releaseHeld();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! h->sync().operationInProgress(); }, 60000));
+
+    // The work ran to its end on a library of its own: the group is there, whole.
+    juce::StringArray groups;
+    for (auto const& name : librarytest::visibleChildren (sounds.folder))
+        if (name.startsWith ("Amp "))
+            groups.add (name);
+    ASSERT_EQ (groups.size(), 1) << groups.joinIntoString (", ");
+    EXPECT_EQ (librarytest::visibleChildren (sounds.folder.getChildFile (groups[0])).size(), 5);
 }
 
 TEST_F (LibraryDrawerFixture, Pictures)
