@@ -89,11 +89,18 @@ LibraryDrawer::LibraryDrawer (Host& h)
 
     list.onSelectionChanged = [this] (bool byUser) { selectionChanged (byUser); };
     list.onReturn = [this] { if (onClose != nullptr) onClose(); };
-    list.onMenu = [this] (int row, juce::Point<int>)
+    list.onChosenAgain = [this] (int)
     {
-        if (row >= 0 && ! list.isRowSelected (row))
-            list.selectRow (row);
-        commandMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&list).withMousePosition());
+        // After the amp was away, or knobs were turned: the file's sound once more.
+        message.clear();
+        if (const auto* entry = selectedEntry())
+            audition (*entry);
+        repaint();
+    };
+    list.onMenu = [this] (int, juce::Point<int>)
+    {
+        // The list has chosen the row under the pointer, without playing it.
+        showMenu (juce::PopupMenu::Options().withTargetComponent (&list).withMousePosition());
     };
 
     addButton.setTooltip ("Keep the amp's current sound in the library");
@@ -104,7 +111,7 @@ LibraryDrawer::LibraryDrawer (Host& h)
     storeButton.onClick = [this] { storeSelected(); };
     moreButton.onClick = [this]
     {
-        commandMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&moreButton));
+        showMenu (juce::PopupMenu::Options().withTargetComponent (&moreButton));
     };
 
     for (auto* c : std::initializer_list<juce::Component*> { &searchField, &list, &addButton, &storeButton, &moreButton })
@@ -663,6 +670,19 @@ juce::PopupMenu LibraryDrawer::commandMenu()
     menu.addSeparator();
     menu.addItem ("Show folder", true, false, run (&LibraryDrawer::showFolder));
     return menu;
+}
+
+void LibraryDrawer::showMenu (juce::PopupMenu::Options const& options)
+{
+    auto menu = commandMenu();
+    menu.setLookAndFeel (&getLookAndFeel());   // the editor's look, not the framework's
+    juce::Component::SafePointer<LibraryDrawer> safe (this);
+    menu.showMenuAsync (options, [safe] (int)
+    {
+        // The keys move through the list again once the menu has gone.
+        if (safe != nullptr && safe->isShowing())
+            safe->list.grabKeyboardFocus();
+    });
 }
 
 //==============================================================================

@@ -83,6 +83,8 @@ public:
 
     /** The menu of the "more" button, or of a row clicked with the right button. */
     juce::PopupMenu commandMenu();
+    /** Shows that menu in the editor's look; the list has the keys again when it goes. */
+    void showMenu (juce::PopupMenu::Options const& options);
 
     /** The five sounds "Library → amp" would restore, in order: the five chosen, or the group of
         the one chosen when it holds exactly five; empty when neither. */

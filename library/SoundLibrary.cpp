@@ -13,7 +13,12 @@
 
 #include <cstring>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
  #include <cerrno>
  #include <dirent.h>
  #include <fcntl.h>
@@ -191,6 +196,30 @@ bool listFolder (juce::File const& top, std::function<bool()> const& shouldStop,
         return true;
     }, unreadable, &problem);
     return ok || ! stopped;
+}
+
+/** Gives from the name of target in one step, replacing target if it exists: only ever the same
+    sound under its own name. */
+bool replaceFile (juce::File const& from, juce::File const& target)
+{
+   #if JUCE_WINDOWS
+    return ::MoveFileExW (from.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+   #else
+    return ::rename (from.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+   #endif
+}
+
+/** Whether two names lead to one file (a disk that ignores case). */
+bool sameFile (juce::File const& a, juce::File const& b)
+{
+   #if JUCE_WINDOWS
+    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+   #else
+    struct stat x {}, y {};
+    return ::stat (a.getFullPathName().toRawUTF8(), &x) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &y) == 0
+           && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+   #endif
 }
 
 juce::String nowForName()
@@ -493,10 +522,49 @@ juce::Result SoundLibrary::rename (juce::File sound, juce::String const& newName
         return juce::Result::fail ("no free name for " + quoted (name));
     }
 
+    // A number typed before the name of a numbered sound ("3 Heavy" for "2 Heavy") is its new
+    // place in the group: it takes the old number's place, and the name inside stays without it.
+    auto prefix = numberBefore (sound.getFileNameWithoutExtension(), parsed.name);
+    auto inside = name;
+    if (const auto typed = name.initialSectionContainingOnly ("0123456789");
+        prefix.isNotEmpty() && typed.isNotEmpty() && name.substring (typed.length()).startsWithChar (' ')
+        && name.substring (typed.length()).trim().isNotEmpty())
+    {
+        prefix = typed + " ";
+        inside = name.substring (typed.length()).trim();
+    }
+
+    // Its own name again, or only another case ("verse" to "Verse"): the file keeps its name (in
+    // the case typed) instead of taking "Verse 2" beside itself, and is replaced in one step.
+    const auto stem = prefix + fileNameFor (inside);
+    if (stem.equalsIgnoreCase (sound.getFileNameWithoutExtension()))
+    {
+        const auto target = dir.getChildFile (stem + sound.getFileExtension());
+        if (target.getFileName() == sound.getFileName() && parsed.name == inside)
+        {
+            made = sound;
+            return juce::Result::ok();   // nothing to change
+        }
+        juce::File fresh;
+        auto hiddenFor = [&root] (juce::String const& n) { return withName (root, n); };
+        if (auto r = writeFreshSound (dir, inside, [&] (juce::String const&) { return hiddenFor (inside); }, fresh, ".renaming ");
+            r.failed())
+            return r;
+        if (! replaceFile (fresh, target))
+        {
+            fresh.deleteFile();
+            return juce::Result::fail ("could not rename " + sound.getFullPathName());
+        }
+        // Where case matters, the old name is another file still.
+        if (target.getFileName() != sound.getFileName() && sound.existsAsFile() && ! sameFile (sound, target))
+            sound.deleteFile();
+        made = target;
+        return juce::Result::ok();
+    }
+
     // The new file is complete before the old one goes: at worst, for a moment, there are two.
-    const auto prefix = numberBefore (sound.getFileNameWithoutExtension(), parsed.name);
     auto contentFor = [&root] (juce::String const& n) { return withName (root, n); };
-    if (auto r = writeFreshSound (dir, name, contentFor, made, prefix); r.failed())
+    if (auto r = writeFreshSound (dir, inside, contentFor, made, prefix); r.failed())
         return r;
     if (! sound.deleteFile())
     {

@@ -135,8 +135,14 @@ void SoundList::paintListBoxItem (int row, juce::Graphics& g, int width, int hei
 
 void SoundList::selectedRowsChanged (int)
 {
+    // The list selects the row under a right click before it says that it was clicked: the
+    // button held down now tells that the row is chosen for its menu, not to be played.
+    const auto buttons = juce::Desktop::getInstance().getMainMouseSource().getCurrentModifiers();
+    const bool forMenu = buttons.isPopupMenu();
+    if (buttons.isAnyMouseButtonDown())
+        changedByThisClick = true;
     if (onSelectionChanged != nullptr)
-        onSelectionChanged (! quiet);
+        onSelectionChanged (! quiet && ! forMenu);
 }
 
 void SoundList::returnKeyPressed (int)
@@ -147,8 +153,21 @@ void SoundList::returnKeyPressed (int)
 
 void SoundList::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && onMenu != nullptr)
-        onMenu (row, e.getScreenPosition());
+    if (e.mods.isPopupMenu())
+    {
+        if (onMenu != nullptr)
+            onMenu (row, e.getScreenPosition());
+        return;
+    }
+    // A plain click on the one row chosen, which the click did not choose: once more.
+    if (e.mouseWasClicked() && ! changedByThisClick && ! e.mods.isCommandDown() && ! e.mods.isShiftDown()
+        && getNumSelectedRows() == 1 && isRowSelected (row) && onChosenAgain != nullptr)
+        onChosenAgain (row);
+}
+
+void SoundList::mouseUp (const juce::MouseEvent&)
+{
+    changedByThisClick = false;   // after the row has heard of the click
 }
 
 juce::String SoundList::getTooltipForRow (int row)

@@ -46,8 +46,11 @@ public:
     /** The text shown where there are no rows. */
     void setEmptyText (juce::String const& text);
 
-    /** The selection changed: by the user (a click or a key), or by the owner. */
+    /** The selection changed: by the user (a click or a key), or by the owner. A right click that
+        chooses the row under the pointer for its menu counts as the owner's: it plays nothing. */
     std::function<void (bool byUser)> onSelectionChanged;
+    /** The one row chosen was clicked again (no key held): the user wants it once more. */
+    std::function<void (int row)> onChosenAgain;
     /** Enter was pressed on the list. */
     std::function<void()> onReturn;
     /** A row was clicked with the right button (or with Ctrl on a Mac): the row and the place. */
@@ -72,6 +75,7 @@ private:
     juce::String getTooltipForRow (int row) override;
 
     void mouseMove (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     juce::Colour accentColour() const;
 
@@ -80,6 +84,7 @@ private:
     juce::String emptyText;
     int hoveredRow = -1;
     bool quiet = false;   // the owner changes the rows or the selection: not the user
+    bool changedByThisClick = false;   // the selection changed since the button went down
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundList)
 };

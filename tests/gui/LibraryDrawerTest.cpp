@@ -131,6 +131,40 @@ struct LibraryDrawerFixture : optest::OperationFixture
         testwait::pump (20);
     }
 
+    /** Clicks the row of this sound with the right button, as the user does for its menu. */
+    void rightClickSound (juce::String const& name)
+    {
+        const auto row = rowOf (name);
+        ASSERT_GE (row, 0) << name;
+        auto& list = drawer().list;
+        list.scrollToEnsureRowIsOnscreen (row);
+        const auto at = editor->getLocalPoint (&list, list.getRowPosition (row, true).getCentre()).toFloat();
+        auto* peer = editor->getPeer();
+        const auto t = juce::Time::currentTimeMillis() + 5000 + ++clicks * 1000;
+        const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 1.0f, 0.0f, t);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, right, 1.0f, 0.0f, t + 10);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 1.0f, 0.0f, t + 20);
+        testwait::pump (20);
+    }
+
+    /** The window of the menu that is open, or null. */
+    juce::Component* openMenu()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != editor.get() && c->isShowing() && c->isCurrentlyModal (false))
+                return c;
+        return nullptr;
+    }
+
+    /** The name of the sound the engine plays now. */
+    juce::String playing()
+    {
+        const std::lock_guard<std::mutex> g (h->sync().lock);
+        return h->sync().currentPresetName;
+    }
+
     /** A key as the window gets it from the keyboard. */
     void press (juce::KeyPress const& key)
     {
@@ -220,6 +254,34 @@ TEST_F (LibraryDrawerFixture, ClicksAndArrowKeysPlayEachSoundExactly)
     press (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_FALSE (p.libraryShown);
     EXPECT_TRUE (amPlaying (gig[0]));
+}
+
+TEST_F (LibraryDrawerFixture, RightClicksOpenTheMenuAndClicksOnTheChosenSoundPlayItAgain)
+{
+    auto& p = openLibrary();
+    clickSound ("Clean");
+    ASSERT_TRUE (amPlaying (clean));
+
+    // The menu of the row under the pointer, in the editor's look; the tweaked sound stays.
+    rightClickSound ("Lead");
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return openMenu() != nullptr; }));
+    EXPECT_EQ (&openMenu()->getLookAndFeel(), &p.lookAndFeel);
+    EXPECT_EQ (drawer().selectedFiles(), std::vector<juce::File> { lead });
+    testwait::pump (100);
+    EXPECT_EQ (playing(), "Clean");
+    EXPECT_TRUE (playsFile (*h->amp, clean));
+
+    // Gone again: the keys move through the list (and play) as before.
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return openMenu() == nullptr; }));
+    press (juce::KeyPress (juce::KeyPress::upKey));
+    ASSERT_TRUE (amPlaying (heavy));
+
+    // After a knob was turned, a click on the sound chosen brings its sound back.
+    h->setPlain (ambyc::gain, 0.95f);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! playsFile (*h->amp, heavy) && ! h->sync().hasWork(); }));
+    clickSound ("Heavy");
+    EXPECT_TRUE (amPlaying (heavy));
 }
 
 TEST_F (LibraryDrawerFixture, TheSearchFiltersAsYouTypeAndEscapeClearsThenCloses)

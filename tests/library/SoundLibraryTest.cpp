@@ -265,6 +265,34 @@ TEST (SoundLibrary, RenameDuplicateAndMove)
     EXPECT_FALSE (library.rename (t.folder.getChildFile ("Lead 2.thrl6p"), "  ", made).wasOk());
 }
 
+TEST (SoundLibrary, RenamingToItsOwnNameOrANewNumberKeepsTheSoundInPlace)
+{
+    struct Case { const char* what; const char* file; const char* inside; const char* typed; const char* madeFile; const char* madeInside; };
+    const Case cases[] = {
+        { "its own name", "Lead.thrl6p", "Lead", "Lead", "Lead.thrl6p", "Lead" },
+        { "only the case", "verse.thrl6p", "verse", "Verse", "Verse.thrl6p", "Verse" },
+        { "the file's own name, another inside", "Wonderwall verse.thrl6p", "Crunch", "Wonderwall verse", "Wonderwall verse.thrl6p", "Wonderwall verse" },
+        { "a new number in a group of five", "2 Heavy.thrl6p", "Heavy", "3 Heavy", "3 Heavy.thrl6p", "Heavy" },
+        { "the same number", "4 Solo.thrl6p", "Solo", "4 Solo", "4 Solo.thrl6p", "Solo" },
+        { "a number before a plain name", "Riff.thrl6p", "Riff", "2 Riff", "2 Riff.thrl6p", "2 Riff" },
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestFolder t;
+        SoundLibrary library (t.folder);
+        const auto sound = writeSound (t.folder, c.file, c.inside);
+        juce::File made;
+        ASSERT_TRUE (library.rename (sound, c.typed, made).wasOk());
+        EXPECT_EQ (made.getFileName(), c.madeFile);
+        EXPECT_EQ (nameInside (made), c.madeInside);
+        int hidden = 0;
+        EXPECT_EQ (visibleChildren (t.folder, &hidden), juce::StringArray ({ c.madeFile }));   // nothing beside it
+        EXPECT_EQ (hidden, 0);
+        EXPECT_EQ (openingSays (made), "ok");
+    }
+}
+
 TEST (SoundLibrary, GroupsOfFiveKeepTheirOrderAndComeWhole)
 {
     TestFolder t;
