@@ -131,7 +131,7 @@ LibraryDrawer::~LibraryDrawer()
 void LibraryDrawer::opened()
 {
     if (auto r = soundLibrary.createFolder(); r.failed())
-        message = r.getErrorMessage();
+        tell (r.getErrorMessage(), true);
     watcher.setRunning (true);
     startTimerHz (10);
     refresh();
@@ -153,6 +153,20 @@ void LibraryDrawer::timerCallback()
 void LibraryDrawer::refresh()
 {
     updateRows();
+
+    // A dialog of the drawer's has gone: the keys move through the list again.
+    const bool dialogOpen = host.dialogBox().isVisible();
+    if (dialogWasOpen && ! dialogOpen && isShowing())
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused == nullptr || ! isParentOf (focused))
+            list.grabKeyboardFocus();
+    dialogWasOpen = dialogOpen;
+
+    // A change of the amp's state is news: it takes the place of what the last command said.
+    if (const auto why = whyNotAmp(); why != shownWhy)
+    {
+        shownWhy = why;
+        message.clear();
+    }
 
     // The mark of the sound on the amp goes once the amp plays something else.
     if (onAmp != juce::File())
@@ -224,7 +238,13 @@ void LibraryDrawer::updateRows()
     if (latest != snapshot)
         for (auto const& f : chosen)
             if (latest->indexOf (f) < 0)
-                lostName = snapshot->entries[(size_t) snapshot->indexOf (f)].name;
+            {
+                // Renamed, moved or deleted here: the command has said what happened.
+                if (movedHere.contains (f))
+                    movedHere.removeFirstMatchingValue (f);
+                else
+                    lostName = snapshot->entries[(size_t) snapshot->indexOf (f)].name;
+            }
 
     // A longer search looks only at what the shorter one found.
     const bool narrowing = latest == snapshot && latest->generation == rowsGeneration && library::narrows (query, rowsQuery);
@@ -267,7 +287,7 @@ void LibraryDrawer::updateRows()
         list.scrollToEnsureRowIsOnscreen (selection[0]);
 
     if (lostName.isNotEmpty())
-        tell (ambyui::quoted (lostName) + " is no longer in the library");
+        tell (ambyui::quoted (lostName) + " is no longer in the library", true);
 
     list.setEmptyText (snapshot->problem.isNotEmpty() ? snapshot->problem
                        : snapshot->entries.empty()    ? juce::String ("No sounds yet. ADD CURRENT SOUND keeps the amp's sound here; "
@@ -294,17 +314,27 @@ juce::String LibraryDrawer::whyNotAmp() const
     return {};
 }
 
-void LibraryDrawer::tell (juce::String const& text)
+void LibraryDrawer::showLiveState()
+{
+    // The amp's state is shown as it is now, not as a message that would outlive it.
+    message.clear();
+    repaint (0, getHeight() - 86, getWidth(), 24);
+}
+
+void LibraryDrawer::tell (juce::String const& text, bool outcome)
 {
     message = text;
+    messageIsOutcome = outcome;
     repaint (0, getHeight() - 86, getWidth(), 24);
 }
 
 juce::String LibraryDrawer::statusText() const
 {
-    if (message.isNotEmpty())
+    // What a command here did wins, then the amp's state as it is now, then a note on the choice.
+    const auto why = whyNotAmp();
+    if (message.isNotEmpty() && (messageIsOutcome || why.isEmpty()))
         return message;
-    if (const auto why = whyNotAmp(); why.isNotEmpty())
+    if (why.isNotEmpty())
         return why;
     if (snapshot->problem.isNotEmpty())
         return snapshot->problem;
@@ -340,12 +370,12 @@ void LibraryDrawer::audition (library::Entry const& entry)
 {
     if (entry.damaged())
     {
-        tell (ambyui::quoted (entry.name) + " is damaged: " + entry.failure);
+        tell (ambyui::quoted (entry.name) + " is damaged: " + entry.failure, true);
         return;
     }
     if (! canReachAmp())
     {
-        tell (whyNotAmp());
+        showLiveState();
         return;
     }
 
@@ -353,7 +383,7 @@ void LibraryDrawer::audition (library::Entry const& entry)
     // sound's name, and the amp read back once the edits are out. Nothing is stored on the amp.
     if (const auto r = sync.openPresetFile (entry.file); r.failed())
     {
-        tell (ambyui::quoted (entry.name) + ": " + r.getErrorMessage());
+        tell (ambyui::quoted (entry.name) + ": " + r.getErrorMessage(), true);
         return;
     }
 
@@ -382,7 +412,7 @@ void LibraryDrawer::addCurrentSound()
 {
     if (! canReachAmp())
     {
-        tell (whyNotAmp());
+        showLiveState();
         return;
     }
 
@@ -406,7 +436,7 @@ void LibraryDrawer::addCurrentSound()
             juce::File made;
             const auto r = safe->soundLibrary.addSound ({}, name, tone, made);
             if (r.wasOk())
-                safe->tell ("Added " + ambyui::quoted (made.getFileNameWithoutExtension()));
+                safe->tell ("Added " + ambyui::quoted (made.getFileNameWithoutExtension()), true);
             safe->afterFileWork (r, "ADD TO LIBRARY", made);
         });
     });
@@ -432,7 +462,7 @@ void LibraryDrawer::ampToLibrary()
 {
     if (! canReachAmp())
     {
-        tell (whyNotAmp());
+        showLiveState();
         return;
     }
 
@@ -451,7 +481,7 @@ void LibraryDrawer::ampToLibrary()
             done (r);
             if (safe != nullptr && r.wasOk())
             {
-                safe->tell ("Added the group " + ambyui::quoted (*made));
+                safe->tell ("Added the group " + ambyui::quoted (*made), true);
                 safe->watcher.rescanNow();
             }
         });
@@ -468,7 +498,7 @@ void LibraryDrawer::backupToLibrary()
         juce::String made;
         const auto r = safe->soundLibrary.addBackup (file, made);
         if (r.wasOk())
-            safe->tell ("Added the group " + ambyui::quoted (made));
+            safe->tell ("Added the group " + ambyui::quoted (made), true);
         safe->afterFileWork (r, "BACKUP" + arrow() + "LIBRARY", {});
     });
 }
@@ -536,7 +566,13 @@ void LibraryDrawer::renameSelected()
         juce::File made;
         const auto r = safe->soundLibrary.rename (file, name, made);
         if (r.wasOk())
-            safe->tell ("Renamed to " + ambyui::quoted (made.getFileNameWithoutExtension()));
+        {
+            const auto stem = made.getFileNameWithoutExtension(), typed = library::fileNameFor (name.trim());
+            const bool taken = stem != typed && ! stem.endsWith (" " + typed);
+            safe->tell ("Renamed to " + ambyui::quoted (stem) + (taken ? ": the name was taken" : ""), true);
+            if (made != file)
+                safe->movedHere.add (file);
+        }
         safe->afterFileWork (r, "RENAME", made);
     });
 }
@@ -549,7 +585,7 @@ void LibraryDrawer::duplicateSelected()
     juce::File made;
     const auto r = soundLibrary.duplicate (entry->file, made);
     if (r.wasOk())
-        tell ("Added " + ambyui::quoted (made.getFileNameWithoutExtension()));
+        tell ("Added " + ambyui::quoted (made.getFileNameWithoutExtension()), true);
     afterFileWork (r, "DUPLICATE", made);
 }
 
@@ -559,10 +595,18 @@ void LibraryDrawer::moveSelected (juce::String const& group)
     if (entry == nullptr)
         return;
     juce::File made;
-    const auto r = soundLibrary.moveToGroup (entry->file, group, made);
+    const auto file = entry->file;
+    const auto r = soundLibrary.moveToGroup (file, group, made);
     if (r.wasOk())
+    {
+        const bool taken = made.getFileName() != file.getFileName();
         tell ("Moved " + ambyui::quoted (entry->name) + (group.isEmpty() ? juce::String (" to the top of the library")
-                                                                        : " to " + ambyui::quoted (group)));
+                                                                        : " to " + ambyui::quoted (group))
+              + (taken ? " as " + ambyui::quoted (made.getFileNameWithoutExtension()) + ": the name was taken" : juce::String()),
+              true);
+        if (made != file)
+            movedHere.add (file);
+    }
     afterFileWork (r, "MOVE", made);
 }
 
@@ -584,7 +628,9 @@ void LibraryDrawer::moveSelectedToNewGroup()
         if (r.wasOk())
             r = safe->soundLibrary.moveToGroup (file, group, made);
         if (r.wasOk())
-            safe->tell ("Moved to the new group " + ambyui::quoted (group));
+            safe->movedHere.add (file);
+        if (r.wasOk())
+            safe->tell ("Moved to the new group " + ambyui::quoted (group), true);
         safe->afterFileWork (r, "MOVE", made);
     });
 }
@@ -601,7 +647,8 @@ void LibraryDrawer::deleteSelected()
     {
         if (soundLibrary.remove (file, true).wasOk())
         {
-            tell ("Moved " + ambyui::quoted (name) + " to the trash");
+            movedHere.add (file);
+            tell ("Moved " + ambyui::quoted (name) + " to the trash", true);
             afterFileWork (juce::Result::ok(), "DELETE", {});
             return;
         }
@@ -617,7 +664,9 @@ void LibraryDrawer::deleteSelected()
             return;
         const auto r = safe->soundLibrary.remove (file, false);
         if (r.wasOk())
-            safe->tell ("Deleted " + ambyui::quoted (name));
+            safe->movedHere.add (file);
+        if (r.wasOk())
+            safe->tell ("Deleted " + ambyui::quoted (name), true);
         safe->afterFileWork (r, "DELETE", {});
     });
 }
@@ -626,11 +675,12 @@ void LibraryDrawer::showFolder()
 {
     if (auto r = soundLibrary.createFolder(); r.failed())
     {
-        tell (r.getErrorMessage());
+        tell (r.getErrorMessage(), true);
         return;
     }
+    list.grabKeyboardFocus();   // where the keys are when the window is back in front
     if (! library::showFolder (soundLibrary.getFolder()))
-        tell ("Could not open the folder " + soundLibrary.getFolder().getFullPathName());
+        tell ("Could not open the folder " + soundLibrary.getFolder().getFullPathName(), true);
 }
 
 juce::PopupMenu LibraryDrawer::commandMenu()
@@ -680,7 +730,7 @@ void LibraryDrawer::showMenu (juce::PopupMenu::Options const& options)
     menu.showMenuAsync (options, [safe] (int)
     {
         // The keys move through the list again once the menu has gone.
-        if (safe != nullptr && safe->isShowing())
+        if (safe != nullptr && safe->isShowing() && ! safe->host.dialogBox().isVisible())
             safe->list.grabKeyboardFocus();
     });
 }
@@ -725,7 +775,8 @@ void LibraryDrawer::paint (juce::Graphics& g)
     paintSectionTitle (g, "SOUND LIBRARY", w / 2.0f, 18.0f);
 
     g.setFont (corla::Fonts::regular (12.5f));
-    g.setColour (message.isNotEmpty() || whyNotAmp().isEmpty() ? corla::Palette::text : juce::Colour (0xffd7a675));
     paintedStatus = statusText();
+    const auto why = whyNotAmp();
+    g.setColour (why.isNotEmpty() && paintedStatus == why ? juce::Colour (0xffd7a675) : corla::Palette::text);
     g.drawText (paintedStatus, juce::Rectangle<float> (20.0f, h - 84.0f, w - 40.0f, 20.0f), juce::Justification::centredLeft, true);
 }

@@ -136,7 +136,10 @@ private:
     void updateCommands();
     void selectionChanged (bool byUser);
     void audition (library::Entry const& entry);
-    void tell (juce::String const& text);
+    /** Says what happened: outcome for what a command did (it wins over the amp's state until
+        that changes), otherwise a note on the choice (which the amp's state wins over). */
+    void tell (juce::String const& text, bool outcome = false);
+    void showLiveState();
     void afterFileWork (juce::Result const& result, juce::String const& title, juce::File const& select);
     bool canReachAmp() const;
     library::Entry const* selectedEntry() const;
@@ -150,7 +153,11 @@ private:
     int rowsGeneration = -1;
     juce::File onAmp;                                    // the sound chosen here that the amp plays
     juce::String onAmpName;
-    juce::String message;                                // the last command's outcome
+    juce::String message;                                // the last command's outcome, or a note
+    bool messageIsOutcome = false;
+    bool dialogWasOpen = false;
+    juce::String shownWhy;                               // the amp's state when last looked at
+    juce::Array<juce::File> movedHere;                   // renamed, moved or deleted by a command here
     juce::String paintedStatus;                          // what the status line showed when last painted
     juce::File selectAfterScan;                          // made by a command: chosen once it is listed
 

@@ -359,6 +359,44 @@ TEST_F (LibraryDrawerFixture, WithoutTheAmpBrowsingAndFileWorkGoOn)
     EXPECT_FALSE (crunch.exists());
 }
 
+TEST_F (LibraryDrawerFixture, TheMenusRenameTakesTypingAtOnceAndTheStatusSaysWhatHappened)
+{
+    auto& p = openLibrary();
+    rightClickSound ("Crunch");
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return openMenu() != nullptr; }));
+
+    // "Rename…", the menu's first item, chosen with the keys in the menu's own window.
+    auto* menu = openMenu();
+    testwait::pump (300);   // the menu takes a choice only a moment after it opened
+    menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    testwait::pump (20);
+    menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.isVisible() && p.dialog.entryMode; }));
+    testwait::pump (60);   // the menu's last word comes after the dialog
+    ASSERT_EQ (p.dialog.entry.getText(), "Crunch");
+
+    type ("Clean");   // taken
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return rowOf ("Clean 2") >= 0; }));
+    testwait::pump (100);
+    EXPECT_EQ (drawer().statusText(), "Renamed to " + utf8 ("\xe2\x80\x9c" "Clean 2" "\xe2\x80\x9d") + ": the name was taken");
+
+    // The dialog gone, the keys move through the list again.
+    press (juce::KeyPress (juce::KeyPress::upKey));
+    ASSERT_TRUE (amPlaying (clean));
+
+    // The amp's state as it is now wins over a note on the choice.
+    clickSound ("Lead");
+    clickSound ("Heavy", juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (drawer().statusText(), "2 sounds chosen");
+    h->amp->unplug();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer().statusText() == "THR30II not connected: choosing a sound does not play it"; }));
+    clickSound ("Clean", juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (drawer().statusText(), "THR30II not connected: choosing a sound does not play it");
+    h->amp->replug();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer().statusText() == "10 sounds"; }, 20000)) << drawer().statusText();
+}
+
 TEST_F (LibraryDrawerFixture, AddCurrentSoundKeepsTheAmpsSoundUnderANewName)
 {
     auto& p = openLibrary();
