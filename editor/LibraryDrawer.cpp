@@ -12,6 +12,7 @@
 #include "ui/Quoted.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace
 {
@@ -199,11 +200,15 @@ std::vector<library::Entry const*> LibraryDrawer::shownEntries() const
 
 std::vector<juce::File> LibraryDrawer::selectedFiles() const
 {
+    // By ranges: indexing the set row by row costs a walk of its ranges for each.
     std::vector<juce::File> files;
     const auto selected = list.getSelectedRows();
-    for (int i = 0; i < selected.size(); ++i)
-        if (const auto row = selected[i]; row >= 0 && row < (int) rows.size())
+    for (int r = 0; r < selected.getNumRanges(); ++r)
+    {
+        const auto range = selected.getRange (r);
+        for (auto row = juce::jmax (0, range.getStart()); row < juce::jmin (range.getEnd(), (int) rows.size()); ++row)
             files.push_back (snapshot->entries[(size_t) rows[(size_t) row]].file);
+    }
     return files;
 }
 
@@ -233,18 +238,30 @@ void LibraryDrawer::updateRows()
     if (latest == snapshot && latest->generation == rowsGeneration && query == rowsQuery)
         return;
 
-    const auto chosen = selectedFiles();
+    // The rows chosen, by path: every look below is one lookup, so that choosing all of ten
+    // thousand costs ten thousand lookups, not their square.
+    std::unordered_map<juce::String, juce::String> chosen;   // path, name
+    for (auto const& f : selectedFiles())
+        chosen.emplace (f.getFullPathName(), juce::String());
     juce::String lostName;
-    if (latest != snapshot)
-        for (auto const& f : chosen)
-            if (latest->indexOf (f) < 0)
-            {
-                // Renamed, moved or deleted here: the command has said what happened.
-                if (movedHere.contains (f))
-                    movedHere.removeFirstMatchingValue (f);
-                else
-                    lostName = snapshot->entries[(size_t) snapshot->indexOf (f)].name;
-            }
+    if (latest != snapshot && ! chosen.empty())
+    {
+        for (auto const& e : snapshot->entries)
+            if (auto c = chosen.find (e.file.getFullPathName()); c != chosen.end())
+                c->second = e.name;
+        auto gone = chosen;
+        for (auto const& e : latest->entries)
+            gone.erase (e.file.getFullPathName());
+        for (auto const& [path, name] : gone)
+        {
+            // Renamed, moved or deleted here: the command has said what happened.
+            const juce::File f (path);
+            if (movedHere.contains (f))
+                movedHere.removeFirstMatchingValue (f);
+            else
+                lostName = name;
+        }
+    }
 
     // A longer search looks only at what the shorter one found.
     const bool narrowing = latest == snapshot && latest->generation == rowsGeneration && library::narrows (query, rowsQuery);
@@ -265,7 +282,7 @@ void LibraryDrawer::updateRows()
             madeIsShown = true;
             break;
         }
-        if (std::find (chosen.begin(), chosen.end(), file) != chosen.end())
+        if (chosen.count (file.getFullPathName()) != 0)
             selection.addRange ({ (int) i, (int) i + 1 });
     }
     if (madeIsShown)

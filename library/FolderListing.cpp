@@ -149,9 +149,9 @@ juce::String reasonFor (DWORD error)
     return "could not be read (error " + juce::String ((int) error) + ")";
 }
 
-/** The volume and the id of a folder, to know one reached twice; opening it is the one extra
-    look at each folder. */
-bool folderIdentity (std::wstring const& path, std::pair<juce::uint64, juce::uint64>& id)
+/** The volume and the id of a folder, to know one reached twice, and its stamp; opening it is
+    the one extra look at each folder. */
+bool folderIdentity (std::wstring const& path, std::pair<juce::uint64, juce::uint64>& id, FileStamp* stamp = nullptr)
 {
     const auto h = ::CreateFileW (path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -161,6 +161,13 @@ bool folderIdentity (std::wstring const& path, std::pair<juce::uint64, juce::uin
     const bool ok = ::GetFileInformationByHandle (h, &info) != 0;
     ::CloseHandle (h);
     id = { info.dwVolumeSerialNumber, ((juce::uint64) info.nFileIndexHigh << 32) | info.nFileIndexLow };
+    if (ok && stamp != nullptr)
+    {
+        stamp->size = 0;
+        stamp->modified = fromFileTime (info.ftLastWriteTime);
+        stamp->changed = fromFileTime (info.ftCreationTime);
+        stamp->identity = (juce::int64) id.second;
+    }
     return ok;
 }
 
@@ -168,6 +175,7 @@ struct WideWalk
 {
     std::function<bool (FolderListing::Item const&)> const& item;
     std::function<void (juce::File const&, juce::String const&)> const& unreadable;
+    std::function<void (juce::File const&, FileStamp const&)> const& stamped;
     std::set<std::pair<juce::uint64, juce::uint64>> entered;
 };
 
@@ -175,10 +183,16 @@ struct WideWalk
 bool walkWide (WideWalk& w, std::wstring const& path, juce::File const& shown, bool exactAbove, bool isTop, juce::String* problem)
 {
     std::pair<juce::uint64, juce::uint64> id;
-    if (folderIdentity (path, id) && ! w.entered.insert (id).second)
+    FileStamp own;
+    if (folderIdentity (path, id, &own))
     {
-        w.unreadable (shown, "a link to a folder listed already");
-        return true;
+        if (! w.entered.insert (id).second)
+        {
+            w.unreadable (shown, "a link to a folder listed already");
+            return true;
+        }
+        if (w.stamped != nullptr && exactAbove)
+            w.stamped (shown, own);
     }
 
     WIN32_FIND_DATAW data {};
@@ -281,10 +295,18 @@ bool removeWide (std::wstring const& path)
 
 bool FolderListing::walk (juce::File const& top, std::function<bool (Item const&)> const& item,
                           std::function<void (juce::File const&, juce::String const&)> const& unreadable,
-                          juce::String* problem)
+                          juce::String* problem,
+                          std::function<void (juce::File const&, FileStamp const&)> const& entered)
 {
-    WideWalk w { item, unreadable, {} };
+    WideWalk w { item, unreadable, entered, {} };
     return walkWide (w, widePath (top), top, true, true, problem);
+}
+
+FileStamp FolderListing::folderStamp (juce::File const& folder)
+{
+    std::pair<juce::uint64, juce::uint64> id;
+    FileStamp stamp;
+    return folderIdentity (widePath (folder), id, &stamp) ? stamp : FileStamp();
 }
 
 bool FolderListing::removeRecursively (juce::File const& target)
@@ -327,6 +349,7 @@ struct Walk
 {
     std::function<bool (FolderListing::Item const&)> const& item;
     std::function<void (juce::File const&, juce::String const&)> const& unreadable;
+    std::function<void (juce::File const&, FileStamp const&)> const& stamped;
     std::set<std::pair<dev_t, ino_t>> entered;
 };
 
@@ -347,11 +370,16 @@ bool walkRaw (Walk& w, std::string const& path, juce::File const& shown, bool ex
     }
 
     struct stat own {};
-    if (::fstat (::dirfd (dir), &own) == 0 && ! w.entered.insert ({ own.st_dev, own.st_ino }).second)
+    if (::fstat (::dirfd (dir), &own) == 0)
     {
-        ::closedir (dir);
-        w.unreadable (shown, "a link to a folder listed already");
-        return true;
+        if (! w.entered.insert ({ own.st_dev, own.st_ino }).second)
+        {
+            ::closedir (dir);
+            w.unreadable (shown, "a link to a folder listed already");
+            return true;
+        }
+        if (w.stamped != nullptr && exactAbove)
+            w.stamped (shown, stampFrom (own));
     }
 
     bool go = true;
@@ -435,10 +463,19 @@ bool removeRaw (std::string const& path)
 
 bool FolderListing::walk (juce::File const& top, std::function<bool (Item const&)> const& item,
                           std::function<void (juce::File const&, juce::String const&)> const& unreadable,
-                          juce::String* problem)
+                          juce::String* problem,
+                          std::function<void (juce::File const&, FileStamp const&)> const& entered)
 {
-    Walk w { item, unreadable, {} };
+    Walk w { item, unreadable, entered, {} };
     return walkRaw (w, top.getFullPathName().toStdString(), top, true, true, problem);
+}
+
+FileStamp FolderListing::folderStamp (juce::File const& folder)
+{
+    struct stat info {};
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+    return stampFrom (info);
 }
 
 bool FolderListing::removeRecursively (juce::File const& target)

@@ -40,12 +40,18 @@ public:
     /** Walks the folder and every folder below it that is not hidden (links to folders followed,
         a folder reached twice, a loop, entered once). item is called for every entry that is not
         hidden, before a folder is entered, and returns false to stop the walk; unreadable is called
-        for a folder below top that cannot be listed, with why. False when item stopped it or top
-        cannot be listed (why, then, in problem). */
+        for a folder below top that cannot be listed, with why; entered, when given, for every
+        folder listed (top too) whose path is text, with its stamp. False when item stopped it or
+        top cannot be listed (why, then, in problem). */
     static bool walk (juce::File const& top,
                       std::function<bool (Item const&)> const& item,
                       std::function<void (juce::File const&, juce::String const&)> const& unreadable,
-                      juce::String* problem = nullptr);
+                      juce::String* problem = nullptr,
+                      std::function<void (juce::File const&, FileStamp const&)> const& entered = nullptr);
+
+    /** The stamp of a folder as the system has it now (its time changes when an entry in it is
+        made, removed or renamed); a default stamp when it cannot be looked at. */
+    static FileStamp folderStamp (juce::File const& folder);
 
     /** Deletes a file, or a folder with everything in it (links deleted, never followed), by the raw
         names of what it holds. False when anything remains. */

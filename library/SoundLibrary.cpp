@@ -178,7 +178,8 @@ bool listFolder (juce::File const& top, std::function<bool()> const& shouldStop,
                  std::function<void (FolderListing::Item const&)> const& found,
                  std::function<void (FolderListing::Item const&)> const& group,
                  std::function<void (juce::File const&, juce::String const&)> const& unreadable,
-                 juce::String& problem)
+                 juce::String& problem,
+                 std::function<void (juce::File const&, FileStamp const&)> const& entered)
 {
     bool stopped = false;
     const auto ok = FolderListing::walk (top, [&] (FolderListing::Item const& item)
@@ -194,7 +195,7 @@ bool listFolder (juce::File const& top, std::function<bool()> const& shouldStop,
                  && item.name.length() > (int) std::strlen (SoundLibrary::extension))
             found (item);   // anything named like a sound: a sound, or listed as damaged (a pipe, a device)
         return true;
-    }, unreadable, &problem);
+    }, unreadable, &problem, entered);
     return ok || ! stopped;
 }
 
@@ -319,9 +320,15 @@ Entry SoundLibrary::readEntry (juce::File const& file, FileStamp const& stamp, b
     return e;
 }
 
-std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const& shouldStop)
+std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const& shouldStop, bool quick)
 {
     const std::lock_guard<std::mutex> guard (scanLock);
+
+    // A quiet folder costs a look at each folder, not at each of its thousands of files.
+    if (quick && ! folderStamps.empty()
+        && std::all_of (folderStamps.begin(), folderStamps.end(),
+                        [] (auto const& f) { return FolderListing::folderStamp (f.first) == f.second; }))
+        return latest();
 
     auto next = std::make_shared<Snapshot>();
 
@@ -335,6 +342,7 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
     };
     std::vector<Found> found;
     std::vector<Entry> unlisted;   // folders that could not be listed, with why
+    std::vector<std::pair<juce::File, FileStamp>> stamps;
 
     if (! folder.isDirectory())
     {
@@ -369,11 +377,25 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
             unlisted.push_back (std::move (e));
         };
         juce::String problem;
-        if (! listFolder (folder, shouldStop, add, addGroup, cannotList, problem))
+        const auto stamped = [&] (juce::File const& dir, FileStamp const& stamp) { stamps.emplace_back (dir, stamp); };
+        if (! listFolder (folder, shouldStop, add, addGroup, cannotList, problem, stamped))
         {
             if (problem.isEmpty())
                 return nullptr;
             next->problem = problem;
+        }
+    }
+    next->groups.sortNatural();
+
+    // Every file known as it is, and no other: the latest snapshot stands, nothing copied or sorted.
+    if (next->problem.isEmpty() && unlisted.empty() && ! lastHadUnlisted && found.size() == index.size()
+        && std::all_of (found.begin(), found.end(), [] (Found const& f) { return f.known != nullptr; }))
+    {
+        auto last = latest();
+        if (last->problem.isEmpty() && last->groups == next->groups && last->entries.size() == found.size())
+        {
+            folderStamps = std::move (stamps);
+            return last;
         }
     }
 
@@ -415,6 +437,8 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
         next->entries = std::move (sorted);
     }
     next->groups.sortNatural();
+    folderStamps = std::move (stamps);
+    lastHadUnlisted = ! unlisted.empty();
 
     const std::lock_guard<std::mutex> swap (latestLock);
     next->generation = sameContent (*next, *current) ? current->generation : current->generation + 1;

@@ -167,6 +167,53 @@ TEST (SoundLibrary, AScanSeesEveryChangeAndOnlyChanges)
     EXPECT_TRUE (library.scan()->entries.at (0).damaged());
 }
 
+TEST (SoundLibrary, AQuickScanSeesEveryFileMadeRemovedOrRenamedByItsFolder)
+{
+    TestFolder t;
+    writeSound (t.folder, "Clean.thrl6p", "Clean");
+    writeSound (t.folder.getChildFile ("Gig"), "Lead.thrl6p", "Lead");
+    SoundLibrary library (t.folder);
+    const auto first = library.scan();
+    EXPECT_EQ (library.scan (nullptr, true), first);   // quiet: the same snapshot
+
+    struct Case { const char* what; std::function<void()> change; juce::StringArray names; };
+    const Case cases[] = {
+        { "a sound added to a group", [&] { writeSound (t.folder.getChildFile ("Gig"), "Solo.thrl6p", "Solo"); },
+          { "Clean", "Gig/Lead", "Gig/Solo" } },
+        { "a sound renamed in a group", [&] { t.folder.getChildFile ("Gig/Solo.thrl6p").moveFileTo (t.folder.getChildFile ("Gig/Outro.thrl6p")); },
+          { "Clean", "Gig/Lead", "Gig/Outro" } },
+        { "a sound removed at the top", [&] { t.folder.getChildFile ("Clean.thrl6p").deleteFile(); }, { "Gig/Lead", "Gig/Outro" } },
+        { "a new group", [&] { writeSound (t.folder.getChildFile ("Gig/Encore"), "Last.thrl6p", "Last"); },
+          { "Gig/Lead", "Gig/Outro", "Gig/Encore/Last" } },
+    };
+    const auto filesOf = [] (library::Snapshot const& s)
+    {
+        juce::StringArray out;
+        for (auto const& e : s.entries)
+            out.add ((e.group.isEmpty() ? juce::String() : e.group + "/") + e.file.getFileNameWithoutExtension());
+        return out;
+    };
+    for (auto const& c : cases)
+    {
+        c.change();
+        EXPECT_EQ (filesOf (*library.scan (nullptr, true)), c.names) << c.what;
+    }
+
+    // Written over in place, the folder does not tell: the next scan of every file does.
+    const auto lead = t.folder.getChildFile ("Gig/Lead.thrl6p");
+    juce::var root;
+    ASSERT_TRUE (thr::parseJsonFile (lead, root).wasOk());
+    root.getProperty ("data", {}).getProperty ("meta", {}).getDynamicObject()->setProperty ("name", "Leed");
+    {
+        juce::FileOutputStream out (lead);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (0);
+        out.truncate();
+        out.writeText (thr::toJsonText (root), false, false, "\r\n");
+    }
+    EXPECT_EQ (namesOf (*library.scan()), juce::StringArray ({ "Gig/Leed", "Gig/Solo", "Gig/Encore/Last" }));
+}
+
 TEST (SoundLibrary, AScanAskedToStopKeepsNothing)
 {
     TestFolder t;
