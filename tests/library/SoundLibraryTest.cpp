@@ -455,11 +455,69 @@ TEST (SoundLibrary, DeletedSoundsGoToTheTrashWithTheirRecord)
     EXPECT_TRUE (dataHome.getChildFile ("Trash/files/Clean.2.thrl6p").existsAsFile());
     EXPECT_TRUE (dataHome.getChildFile ("Trash/info/Clean.2.thrl6p.trashinfo").existsAsFile());
 
+    // A name too long for its record's name still goes, under a shorter name; its record keeps
+    // where it was.
+    const auto longName = juce::String::repeatedString (utf8 ("\xc3\xa9"), 100) + juce::String::repeatedString ("x", 45) + ".thrl6p";
+    const auto longSound = library.getFolder().getChildFile (longName);
+    ASSERT_EQ (::rename (writeSound (library.getFolder(), "Long.thrl6p", "Long").getFullPathName().toRawUTF8(),
+                         longSound.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (longSound.getFileName().getNumBytesAsUTF8(), 252u);
+    ASSERT_TRUE (library.remove (longSound, true).wasOk());
+    EXPECT_FALSE (longSound.exists());
+    const auto inTrash = dataHome.getChildFile ("Trash/info").findChildFiles (juce::File::findFiles, false, "*.thrl6p.trashinfo");
+    bool kept = false;
+    for (auto const& r : inTrash)
+        kept = kept || r.loadFileAsString().contains ("/Sounds/%C3%A9%C3%A9");
+    EXPECT_TRUE (kept);
+
     writeSound (library.getFolder(), "Lead.thrl6p", "Lead");
     ASSERT_TRUE (library.remove (library.getFolder().getChildFile ("Lead.thrl6p"), false).wasOk());
     EXPECT_TRUE (library.scan()->entries.empty());
     EXPECT_TRUE (library.remove (library.getFolder().getChildFile ("Lead.thrl6p"), false).wasOk());   // gone already
     restore();
+}
+
+TEST (SoundLibrary, ASoundOnAnotherDiskGoesToThatDisksTrash)
+{
+    // The temporary folder and the shared memory are two file systems here.
+    TestFolder home;
+    auto pattern = std::string ("/dev/shm/amby-trash-XXXXXX");
+    ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
+    const juce::File other (pattern);
+    struct stat a {}, b {};
+    ASSERT_EQ (::stat (home.folder.getFullPathName().toRawUTF8(), &a), 0);
+    ASSERT_EQ (::stat (other.getFullPathName().toRawUTF8(), &b), 0);
+    ASSERT_NE (a.st_dev, b.st_dev) << "the test needs two file systems";
+
+    const auto old = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    ::setenv ("XDG_DATA_HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+    home.folder.getChildFile ("Trash").createDirectory();
+
+    SoundLibrary library (other.getChildFile ("Sounds"));
+    const auto sound = writeSound (library.getFolder(), "Other disk.thrl6p", "Other disk");
+    const auto trash = juce::File ("/dev/shm").getChildFile (".Trash-" + juce::String ((int) ::getuid()));
+    const bool trashWasThere = trash.isDirectory();
+
+    const auto r = library.remove (sound, true);
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_FALSE (sound.exists());
+    const auto inTrash = trash.getChildFile ("files").getChildFile (sound.getFileName());
+    const auto record = trash.getChildFile ("info").getChildFile (sound.getFileName() + ".trashinfo");
+    EXPECT_TRUE (inTrash.existsAsFile());
+    EXPECT_TRUE (record.loadFileAsString().startsWith ("[Trash Info]\nPath=" + other.getFileName() + "/Sounds/Other%20disk.thrl6p\n"))
+        << record.loadFileAsString();
+
+    // Only what this test put there goes again.
+    inTrash.deleteFile();
+    record.deleteFile();
+    if (! trashWasThere)
+    {
+        ::rmdir (trash.getChildFile ("files").getFullPathName().toRawUTF8());
+        ::rmdir (trash.getChildFile ("info").getFullPathName().toRawUTF8());
+        ::rmdir (trash.getFullPathName().toRawUTF8());
+    }
+    library::FolderListing::removeRecursively (other);
+    ::setenv ("XDG_DATA_HOME", old.toRawUTF8(), 1);
 }
 #endif
 
