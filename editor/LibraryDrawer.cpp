@@ -293,6 +293,7 @@ void LibraryDrawer::updateRows()
         ambyui::SoundList::Row r;
         auto const& e = snap->entries[(size_t) shown[(size_t) row]];
         r.name = e.name;
+        r.fileName = e.fileName;
         r.group = e.group;
         r.description = e.description;
         r.damaged = e.damaged();

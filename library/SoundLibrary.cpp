@@ -129,10 +129,14 @@ std::string naturalKey (juce::String const& text)
     return key;
 }
 
-/** The key that puts entries by group (the top folder first), then by file name, in natural order. */
+juce::String numberBefore (juce::String const& stem, juce::String const& name);
+
+/** The key that puts entries by group (the top folder first), then by the name shown after the
+    number that orders a group's sounds, in natural order; the file's name last. */
 std::string sortKeyOf (Entry const& e)
 {
-    return naturalKey (e.group) + '\0' + naturalKey (e.file.getFileNameWithoutExtension()) + '\0'
+    const auto stem = e.file.getFileNameWithoutExtension();
+    return naturalKey (e.group) + '\0' + naturalKey (numberBefore (stem, e.name) + e.name) + '\0'
            + e.file.getFileName().toStdString();
 }
 
@@ -314,8 +318,13 @@ Entry SoundLibrary::readEntry (juce::File const& file, FileStamp const& stamp, b
 
     const auto described = describe (sound);
     e.name = sound.name;
+    // A file named otherwise than the sound it holds ("Wonderwall verse" holding "Crunch") shows
+    // its name too, and is found by it.
+    const auto stem = file.getFileNameWithoutExtension();
+    if (stem != fileNameFor (sound.name) && numberBefore (stem, sound.name).isEmpty())
+        e.fileName = stem;
     e.description = described.text;
-    e.searchText = searchable (e.name + "\n" + e.group + "\n" + described.ampModel + "\n"
+    e.searchText = searchable (e.name + "\n" + e.fileName + "\n" + e.group + "\n" + described.ampModel + "\n"
                               + described.blocks.joinIntoString ("\n"));
     return e;
 }

@@ -117,8 +117,16 @@ void SoundList::paintRow (juce::Graphics& g, Row const& row, int width, int heig
 
     g.setFont (nameFont());
     g.setColour (row.damaged ? corla::Palette::text : corla::Palette::strong);
-    g.drawText (row.name, juce::Rectangle<float> (left, 5.0f, juce::jmax (0.0f, nameRight - left), 20.0f),
-                juce::Justification::centredLeft, true);
+    const auto nameArea = juce::Rectangle<float> (left, 5.0f, juce::jmax (0.0f, nameRight - left), 20.0f);
+    g.drawText (row.name, nameArea, juce::Justification::centredLeft, true);
+    if (row.fileName.isNotEmpty())
+    {
+        // The file's own name, after the sound's, where they differ.
+        const auto shift = juce::jmin (nameArea.getWidth(), nameFont().getStringWidthFloat (row.name) + 8.0f);
+        g.setFont (groupFont());
+        g.setColour (corla::Palette::muted);
+        g.drawText ("FILE " + row.fileName, nameArea.withTrimmedLeft (shift), juce::Justification::centredLeft, true);
+    }
 
     g.setFont (descriptionFont());
     g.setColour (row.damaged ? warning : corla::Palette::muted);
@@ -176,7 +184,8 @@ juce::String SoundList::getTooltipForRow (int row)
         return {};
     const auto r = rowAt (row);
     // A name or a description too long for the row is read in full here.
-    return r.damaged ? r.name + ": " + r.description : r.name + "\n" + r.description;
+    const auto file = r.fileName.isNotEmpty() ? "\nFile: " + r.fileName : juce::String();
+    return r.damaged ? r.name + ": " + r.description : r.name + file + "\n" + r.description;
 }
 
 void SoundList::mouseMove (const juce::MouseEvent& e)

@@ -24,6 +24,7 @@ public:
     struct Row
     {
         juce::String name;
+        juce::String fileName;      // the file's name where it is not the sound's: shown after it
         juce::String group;
         juce::String description;   // or why the file is damaged
         bool damaged = false;

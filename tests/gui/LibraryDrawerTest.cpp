@@ -538,6 +538,8 @@ TEST_F (LibraryDrawerFixture, ClosingTheEditorWhileTheAmpIsReadStillMakesTheGrou
 TEST_F (LibraryDrawerFixture, Pictures)
 {
     auto& p = openLibrary();
+    writeSound (sounds.folder, "Wonderwall verse.thrl6p", "Crunch");   // a file named otherwise than its sound
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer().list.getRowCount() == 11; }));
     clickSound ("Lead");
     ASSERT_TRUE (amPlaying (lead));
     testwait::pump (200);

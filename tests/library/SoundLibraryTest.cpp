@@ -4,6 +4,7 @@
 
 #include "library/NewFile.h"
 #include "library/SoundLibrary.h"
+#include "library/SoundSearch.h"
 #include "library/Trash.h"
 #include "thr/BackupFile.h"
 
@@ -61,6 +62,30 @@ TEST (SoundLibrary, ListsSoundsByGroupWithTheirDescription)
     EXPECT_EQ (entryNamed (*snapshot, "Clean")->description,
                utf8 ("Modern Clean \xc2\xb7 Compressor \xc2\xb7 Gate \xc2\xb7 Chorus \xc2\xb7 Hall"));
     EXPECT_TRUE (snapshot->problem.isEmpty());
+}
+
+TEST (SoundLibrary, AFileNamedOtherwiseShowsItsNameIsFoundByItAndSortedByWhatIsShown)
+{
+    TestFolder t;
+    writeSound (t.folder, "Wonderwall verse.thrl6p", "Crunch");
+    writeSound (t.folder, "Amber.thrl6p", "Amber");
+    writeSound (t.folder, "Zed.thrl6p", "Able");
+    writeSound (t.folder.getChildFile ("Gig"), "2 Solo.thrl6p", "Solo");      // the number orders the group
+    writeSound (t.folder.getChildFile ("Gig"), "1 Intro.thrl6p", "Intro");
+    writeSound (t.folder, "Slash_Riff.thrl6p", "Slash/Riff");                 // a name a file cannot hold as it is
+
+    SoundLibrary library (t.folder);
+    const auto snapshot = library.scan();
+    EXPECT_EQ (namesOf (*snapshot), juce::StringArray ({ "Able", "Amber", "Crunch", "Slash/Riff", "Gig/Intro", "Gig/Solo" }));
+
+    juce::StringArray files;
+    for (auto const& e : snapshot->entries)
+        files.add (e.fileName);
+    EXPECT_EQ (files, juce::StringArray ({ "Zed", "", "Wonderwall verse", "", "", "" }));
+
+    const auto found = library::search (*snapshot, "wonderwall");
+    ASSERT_EQ (found.size(), 1u);
+    EXPECT_EQ (snapshot->entries[(size_t) found[0]].name, "Crunch");
 }
 
 TEST (SoundLibrary, DamagedAndForeignFilesAreListedWithWhatOpeningThemSays)
