@@ -397,6 +397,18 @@ void LibraryDrawer::audition (library::Entry const& entry)
         return;
     }
 
+    // The file as it is now, read as the scan reads: without blocking (a pipe put in its place
+    // since the scan would hold up the window) and only up to a preset's size.
+    {
+        juce::String name;
+        juce::var tone;
+        if (const auto r = library::SoundLibrary::readSound (entry.file, name, tone); r.failed())
+        {
+            tell (ambyui::quoted (entry.name) + ": " + r.getErrorMessage(), true);
+            return;
+        }
+    }
+
     // Exactly what opening the file does: the parameters as edits the host hears of, preset 0, the
     // sound's name, and the amp read back once the edits are out. Nothing is stored on the amp.
     if (const auto r = sync.openPresetFile (entry.file); r.failed())

@@ -13,6 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 using namespace lookprobe;
 using namespace widgettest;
 using librarytest::writeSound;
@@ -396,6 +404,42 @@ TEST_F (LibraryDrawerFixture, TheMenusRenameTakesTypingAtOnceAndTheStatusSaysWha
     h->amp->replug();
     ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer().statusText() == "10 sounds"; }, 20000)) << drawer().statusText();
 }
+
+#if ! JUCE_WINDOWS
+TEST_F (LibraryDrawerFixture, APipePutInASoundsPlaceIsNotReadWhenItIsChosen)
+{
+    openLibrary();
+    clickSound ("Clean");
+    ASSERT_TRUE (amPlaying (clean));
+
+    // Between two scans another program puts a pipe where Crunch was, and writes a whole sound
+    // into it as soon as anyone reads.
+    const auto text = crunch.loadFileAsString();
+    ASSERT_TRUE (crunch.deleteFile());
+    ASSERT_EQ (::mkfifo (crunch.getFullPathName().toRawUTF8(), 0600), 0);
+    std::atomic<bool> stop { false };
+    std::thread writer ([&]
+    {
+        while (! stop)
+        {
+            const int fd = ::open (crunch.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                continue;
+            }
+            [[maybe_unused]] const auto written = ::write (fd, text.toRawUTF8(), text.getNumBytesAsUTF8());
+            ::close (fd);
+        }
+    });
+
+    clickSound ("Crunch");
+    EXPECT_TRUE (drawer().statusText().contains ("not a plain file")) << drawer().statusText();
+    EXPECT_EQ (playing(), "Clean");
+    stop = true;
+    writer.join();
+}
+#endif
 
 TEST_F (LibraryDrawerFixture, AddCurrentSoundKeepsTheAmpsSoundUnderANewName)
 {
