@@ -1,14 +1,20 @@
 #include "ui/Dialog.h"
+
 #include "corla/Fonts.h"
 #include "corla/LookAndFeel.h"
 #include "corla/Palette.h"
 #include "ui/Colours.h"
+
+#include <cmath>
 
 namespace ambyui
 {
 namespace
 {
 constexpr int boxWidth = 340;
+constexpr int baseBoxHeight = 170;
+constexpr int messageWidth = 300;
+constexpr int messageHeight = 48;   // three lines
 constexpr juce::juce_wchar leftQuote = 0x201c;
 constexpr juce::juce_wchar rightQuote = 0x201d;
 
@@ -64,6 +70,15 @@ void Dialog::open (const juce::String& titleText, const juce::String& messageTex
     title = titleText;
     message = messageText;
     choices = choiceTexts;
+
+    // A message longer than the box's three lines (a list of what a restore puts where) makes the
+    // box taller, as far as the panel allows, instead of being cut.
+    {
+        juce::TextLayout layout;
+        layout.createLayout (quotedMessage (message), (float) messageWidth);
+        const auto room = juce::jmax (0, getParentHeight() - 40 - baseBoxHeight);
+        messageExtra = juce::jlimit (0, room, (int) std::ceil (layout.getHeight()) - messageHeight);
+    }
     onConfirm = std::move (onConfirmToUse);
     onChoice = std::move (onChoiceToUse);
 
@@ -150,7 +165,7 @@ void Dialog::forgetHover()
 //==============================================================================
 juce::Rectangle<int> Dialog::boxBounds() const
 {
-    const auto boxHeight = choices.isEmpty() ? 170 : 290;
+    const auto boxHeight = ! choices.isEmpty() ? 290 : progressMode || entryMode ? baseBoxHeight : baseBoxHeight + messageExtra;
     return { (getWidth() - boxWidth) / 2, (getHeight() - boxHeight) / 2, boxWidth, boxHeight };
 }
 
@@ -348,7 +363,8 @@ void Dialog::paintMessage (juce::Graphics& g, juce::Rectangle<int> box) const
 {
     auto text = quotedMessage (message);
 
-    const juce::Rectangle<float> area ((float) box.getX() + 20.0f, (float) box.getY() + 56.0f, 300.0f, 48.0f);
+    const juce::Rectangle<float> area ((float) box.getX() + 20.0f, (float) box.getY() + 56.0f, (float) messageWidth,
+                                       (float) (messageHeight + messageExtra));
     juce::TextLayout layout;
     layout.createLayout (text, area.getWidth());
 

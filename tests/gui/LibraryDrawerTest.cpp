@@ -490,7 +490,20 @@ TEST_F (LibraryDrawerFixture, AGroupOfFiveBecomesTheAmpsPresets)
 
     drawer().libraryToAmp();
     ASSERT_TRUE (p.dialog.confirmButton.isVisible());
-    EXPECT_EQ (p.dialog.message, "Replace all the presets of the amp\nwith " + utf8 ("\xe2\x80\x9c" "Gig" "\xe2\x80\x9d?"));
+    // What goes where, in place of what.
+    juce::String expected = "Replace all the presets of the amp\nwith " + utf8 ("\xe2\x80\x9c" "Gig" "\xe2\x80\x9d?\n");
+    for (int i = 0; i < 5; ++i)
+        expected << "\n" << i + 1 << "  " << utf8 ("\xe2\x80\x9c") << "Song " << i + 1 << utf8 ("\xe2\x80\x9d") << "  in place of  "
+                 << utf8 ("\xe2\x80\x9c") << h->amp->state().presets[(size_t) i].name << utf8 ("\xe2\x80\x9d");
+    EXPECT_EQ (p.dialog.message, expected);
+    {
+        // All of it is shown: the box grows, its buttons below the last line.
+        juce::TextLayout layout;
+        layout.createLayout (ambyui::Dialog::quotedMessage (p.dialog.message), 300.0f);
+        EXPECT_GE (p.dialog.confirmButton.getY(), p.dialog.boxBounds().getY() + 56 + (int) layout.getHeight());
+    }
+    testwait::pump (60);
+    saveArtefact (snapshot (*editor), "library-to-amp");
     screen->click (centreIn (p, p.dialog.confirmButton));
     EXPECT_TRUE (p.dialog.progressMode);
     ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }, 60000));
