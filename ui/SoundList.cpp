@@ -145,10 +145,11 @@ void SoundList::selectedRowsChanged (int)
 {
     // The list selects the row under a right click before it says that it was clicked: the
     // button held down now tells that the row is chosen for its menu, not to be played.
-    const auto buttons = juce::Desktop::getInstance().getMainMouseSource().getCurrentModifiers();
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto buttons = source.getCurrentModifiers();
     const bool forMenu = buttons.isPopupMenu();
     if (buttons.isAnyMouseButtonDown())
-        changedByThisClick = true;
+        changedAtPress = source.getLastMouseDownTime();   // this press chose something
     if (onSelectionChanged != nullptr)
         onSelectionChanged (! quiet && ! forMenu);
 }
@@ -168,15 +169,11 @@ void SoundList::listBoxItemClicked (int row, const juce::MouseEvent& e)
         return;
     }
     // A plain click on the one row chosen, which the click did not choose: once more.
-    if (e.mouseWasClicked() && ! changedByThisClick && ! e.mods.isCommandDown() && ! e.mods.isShiftDown()
+    if (e.mouseWasClicked() && changedAtPress != e.mouseDownTime && ! e.mods.isCommandDown() && ! e.mods.isShiftDown()
         && getNumSelectedRows() == 1 && isRowSelected (row) && onChosenAgain != nullptr)
         onChosenAgain (row);
 }
 
-void SoundList::mouseUp (const juce::MouseEvent&)
-{
-    changedByThisClick = false;   // after the row has heard of the click
-}
 
 juce::String SoundList::getTooltipForRow (int row)
 {

@@ -76,7 +76,6 @@ private:
     juce::String getTooltipForRow (int row) override;
 
     void mouseMove (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     juce::Colour accentColour() const;
 
@@ -85,7 +84,7 @@ private:
     juce::String emptyText;
     int hoveredRow = -1;
     bool quiet = false;   // the owner changes the rows or the selection: not the user
-    bool changedByThisClick = false;   // the selection changed since the button went down
+    juce::Time changedAtPress;   // when the press that last changed the selection went down
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundList)
 };

@@ -559,6 +559,8 @@ TEST_F (LibraryDrawerFixture, AmpAndBackupIntoTheLibrary)
     chosen = temp.file ("Friday.thrl6a");
     optest::Completions backedUp;
     ASSERT_TRUE (optest::waitIdle (*h));
+    drawer().refresh();   // the operation has settled: what it did is still said
+    EXPECT_TRUE (drawer().statusText().startsWith (utf8 ("Added the group \xe2\x80\x9c" "Amp 20"))) << drawer().statusText();
     ASSERT_TRUE (h->sync().backUp (chosen, backedUp.record()));
     ASSERT_TRUE (backedUp.wait());
     ASSERT_TRUE (optest::waitIdle (*h));
