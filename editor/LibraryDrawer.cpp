@@ -163,14 +163,11 @@ void LibraryDrawer::refresh()
             list.grabKeyboardFocus();
     dialogWasOpen = dialogOpen;
 
-    // A change of the amp's state is news: the amp gone or busy takes the place of what the last
-    // command said; the amp back replaces a note on the choice, but not what a command did (the
-    // group "Amp → library" made is still worth reading once the operation has ended).
+    // A change of the amp's state is news: it takes the place of what the last command said.
     if (const auto why = whyNotAmp(); why != shownWhy)
     {
         shownWhy = why;
-        if (why.isNotEmpty() || ! messageIsOutcome)
-            message.clear();
+        message.clear();
     }
 
     // The mark of the sound on the amp goes once the amp plays something else.
