@@ -15,6 +15,9 @@ constexpr int boxWidth = 340;
 constexpr int baseBoxHeight = 170;
 constexpr int messageWidth = 300;
 constexpr int messageHeight = 48;   // three lines
+constexpr int choiceTextLeft = 86;  // a choice's text, right of its number
+
+juce::Font choiceFont() { return corla::Fonts::regular (13.0f).withExtraKerningFactor (0.06f); }
 constexpr juce::juce_wchar leftQuote = 0x201c;
 constexpr juce::juce_wchar rightQuote = 0x201d;
 
@@ -78,6 +81,15 @@ void Dialog::open (const juce::String& titleText, const juce::String& messageTex
         layout.createLayout (quotedMessage (message), (float) messageWidth);
         const auto room = juce::jmax (0, getParentHeight() - 40 - baseBoxHeight);
         messageExtra = juce::jlimit (0, room, (int) std::ceil (layout.getHeight()) - messageHeight);
+    }
+
+    // Choices are shown whole: a slot's name of up to 63 characters widens the box.
+    {
+        float widest = 0.0f;
+        for (auto const& c : choices)
+            widest = juce::jmax (widest, choiceFont().getStringWidthFloat (c));
+        const auto room = juce::jmax (boxWidth, getParentWidth() - 40);
+        widthNow = juce::jlimit (boxWidth, room, (int) std::ceil (widest) + choiceTextLeft + 60);
     }
     onConfirm = std::move (onConfirmToUse);
     onChoice = std::move (onChoiceToUse);
@@ -166,13 +178,14 @@ void Dialog::forgetHover()
 juce::Rectangle<int> Dialog::boxBounds() const
 {
     const auto boxHeight = ! choices.isEmpty() ? 290 : progressMode || entryMode ? baseBoxHeight : baseBoxHeight + messageExtra;
-    return { (getWidth() - boxWidth) / 2, (getHeight() - boxHeight) / 2, boxWidth, boxHeight };
+    const auto width = choices.isEmpty() ? boxWidth : widthNow;
+    return { (getWidth() - width) / 2, (getHeight() - boxHeight) / 2, width, boxHeight };
 }
 
 juce::Rectangle<int> Dialog::choiceRow (int index) const
 {
     const auto box = boxBounds();
-    return { box.getX() + 60, box.getY() + 76 + 30 * index, 220, 26 };
+    return { box.getX() + 60, box.getY() + 76 + 30 * index, box.getWidth() - 120, 26 };
 }
 
 int Dialog::choiceAt (juce::Point<int> position) const
@@ -197,12 +210,12 @@ void Dialog::layoutButtons()
 
     if (confirmButton.isVisible())
     {
-        cancelButton.setBounds (box.getX() + 86, y, 80, 26);
-        confirmButton.setBounds (box.getX() + 174, y, 80, 26);
+        cancelButton.setBounds (box.getCentreX() - 84, y, 80, 26);
+        confirmButton.setBounds (box.getCentreX() + 4, y, 80, 26);
     }
     else
     {
-        cancelButton.setBounds (box.getX() + 130, y, 80, 26);
+        cancelButton.setBounds (box.getCentreX() - 40, y, 80, 26);
     }
 }
 
@@ -276,7 +289,7 @@ void Dialog::paint (juce::Graphics& g)
 
     g.setColour (corla::Palette::strong);
     g.setFont (corla::Fonts::medium (14.5f).withExtraKerningFactor (0.16f));
-    g.drawText (title, x, y + 18, boxWidth, 18, juce::Justification::centred, true);
+    g.drawText (title, x, y + 18, box.getWidth(), 18, juce::Justification::centred, true);
 
     const auto accent = accentColour();
 
@@ -305,9 +318,9 @@ void Dialog::paint (juce::Graphics& g)
     {
         g.setColour (corla::Palette::text);
         g.setFont (corla::Fonts::regular (13.2f).withExtraKerningFactor (0.12f));
-        g.drawText (message, x + 20, y + 46, 300, 15, juce::Justification::centred, true);
+        g.drawText (message, x + 20, y + 46, box.getWidth() - 40, 15, juce::Justification::centred, true);
 
-        g.setFont (corla::Fonts::regular (13.0f).withExtraKerningFactor (0.06f));
+        g.setFont (choiceFont());
 
         for (int i = 0; i < choices.size(); ++i)
         {
@@ -317,7 +330,8 @@ void Dialog::paint (juce::Graphics& g)
             g.setColour (lit ? accent : corla::Palette::muted);
             g.drawText (juce::String (i + 1), x + 60, rowY, 12, 26, juce::Justification::centredLeft, true);
             g.setColour (lit ? accent : corla::Palette::strong);
-            g.drawText (choices[i], x + 86, rowY, 194, 26, juce::Justification::centredLeft, true);
+            g.drawText (choices[i], x + choiceTextLeft, rowY, box.getWidth() - choiceTextLeft - 60, 26,
+                        juce::Justification::centredLeft, true);
         }
         return;
     }

@@ -2,6 +2,7 @@
 // user drives it: clicks and keys on the list, typing in the search field, the buttons, the menu's
 // commands and the dialog. Also pictures of the drawer at 100 % and 150 %.
 
+#include "corla/Fonts.h"
 #include "editor/AmbyControlEditor.h"
 #include "editor/AmbyControlPanel.h"
 #include "tests/gui/WidgetHarness.h"
@@ -467,10 +468,28 @@ TEST_F (LibraryDrawerFixture, StoreToAmpGoesThroughTheSaveToAmpDialog)
     // The sound played is changed on the amp; the store takes the file's sound all the same.
     h->amp->modify ([] (thr::Thr30State& st) { st.current.values[{ 0x10C, 0x58 }] = thr::floatBits (0.11f); });
 
+    {
+        // A slot holding a long name, as the amp takes up to 63 characters.
+        const std::lock_guard<std::mutex> g (h->sync().lock);
+        h->sync().presetNames[1] = "Crunch Rhythm Big Room Stereo Wide With Slapback";
+    }
+
     screen->click (centreIn (p, drawer().storeButton));
     ASSERT_TRUE (p.dialog.isVisible());
     EXPECT_EQ (p.dialog.title, "SAVE TO AMP");
     EXPECT_EQ (p.dialog.message, "Choose a slot for " + utf8 ("\xe2\x80\x9c" "Heavy" "\xe2\x80\x9d"));
+    {
+        // Every slot's name is shown whole, inside the box.
+        const auto font = corla::Fonts::regular (13.0f).withExtraKerningFactor (0.06f);
+        for (int i = 0; i < p.dialog.choices.size(); ++i)
+        {
+            const auto row = p.dialog.choiceRow (i);
+            EXPECT_LE (font.getStringWidthFloat (p.dialog.choices[i]), (float) (row.getRight() - row.getX() - 26)) << p.dialog.choices[i];
+            EXPECT_TRUE (p.dialog.boxBounds().contains (row));
+        }
+    }
+    testwait::pump (60);
+    saveArtefact (snapshot (*editor), "library-store");
     screen->click (editor->getLocalPoint (&p.dialog, p.dialog.choiceRow (3).getCentre()));
     ASSERT_TRUE (p.dialog.confirmButton.isVisible());
     screen->click (centreIn (p, p.dialog.confirmButton));
