@@ -163,8 +163,10 @@ void LibraryDrawer::refresh()
             list.grabKeyboardFocus();
     dialogWasOpen = dialogOpen;
 
-    // A change of the amp's state is news: it takes the place of what the last command said.
-    if (const auto why = whyNotAmp(); why != shownWhy)
+    // The amp gone, back or taken by another instance is news: it takes the place of what the
+    // last command said. An operation starting or settling is not (it comes and goes around every
+    // command that reaches the amp, and would wipe what the command did).
+    if (const auto why = whyNotConnected(); why != shownWhy)
     {
         shownWhy = why;
         message.clear();
@@ -321,13 +323,20 @@ bool LibraryDrawer::canReachAmp() const
     return sync.isConnected() && ! sync.operationInProgress();
 }
 
-juce::String LibraryDrawer::whyNotAmp() const
+juce::String LibraryDrawer::whyNotConnected() const
 {
     const auto state = sync.getLink().state.load();
     if (state == thr::ThrLink::State::InUseElsewhere)
         return "THR30II used by another Amby Control: choosing a sound does not play it";
     if (state != thr::ThrLink::State::Connected)
         return "THR30II not connected: choosing a sound does not play it";
+    return {};
+}
+
+juce::String LibraryDrawer::whyNotAmp() const
+{
+    if (auto why = whyNotConnected(); why.isNotEmpty())
+        return why;
     if (sync.operationInProgress())
         return "An operation runs: choosing a sound does not play it";
     return {};

@@ -144,6 +144,7 @@ private:
     bool canReachAmp() const;
     library::Entry const* selectedEntry() const;
     juce::String whyNotAmp() const;
+    juce::String whyNotConnected() const;
 
     Host& host;
     AmpSync& sync;
@@ -156,7 +157,7 @@ private:
     juce::String message;                                // the last command's outcome, or a note
     bool messageIsOutcome = false;
     bool dialogWasOpen = false;
-    juce::String shownWhy;                               // the amp's state when last looked at
+    juce::String shownWhy;                               // the amp's connection when last looked at
     juce::Array<juce::File> movedHere;                   // renamed, moved or deleted by a command here
     juce::String paintedStatus;                          // what the status line showed when last painted
     juce::File selectAfterScan;                          // made by a command: chosen once it is listed

@@ -282,7 +282,7 @@ TEST_F (LibraryDrawerFixture, RightClicksOpenTheMenuAndClicksOnTheChosenSoundPla
 
     // Gone again: the keys move through the list (and play) as before.
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return openMenu() == nullptr; }));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return openMenu() == nullptr && drawer().list.hasKeyboardFocus (true); }));
     press (juce::KeyPress (juce::KeyPress::upKey));
     ASSERT_TRUE (amPlaying (heavy));
 
