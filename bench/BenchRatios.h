@@ -29,6 +29,8 @@ inline std::vector<RatioReporter::Ratio> benchRatios()
         { "Library/ScanCold10k/iterations:3", "Library/ListAndRead10k/iterations:3", 3.0 },
         { "Library/ScanWarm10k/iterations:5", "Library/ListAndRead10k/iterations:3", 3.0 },
         { "Library/SearchKeystroke10k/manual_time", "Library/Frame60Hz/manual_time", 2.0 / 16.667, true },
+        { "Library/QuietFolderSecond10k/iterations:3/manual_time", "Library/Second/iterations:1/manual_time", 0.005, true },
+        { "Library/SelectAll10k/iterations:3/manual_time", "Library/Frame60Hz/manual_time", 2.0, true },
         { "Library/AuditionFromTheList/iterations:20/manual_time", "Library/OpenTheSameFile/iterations:20/manual_time", 1.1 },
         { "ProgramChange/WholeSound/iterations:20/manual_time", "Library/OpenTheSameFile/iterations:20/manual_time", 1.2 },
     };

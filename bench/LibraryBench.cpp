@@ -5,9 +5,15 @@
 // the folder and reading every file's bytes, measured in the same run.
 // Searching: one keystroke's search over all 10,000 (the worst case: a new search, not one that
 // narrows the last result), against the 16.7 ms of a 60 Hz frame.
+// A quiet folder: what an open drawer's watcher costs in one second on the 10,000 sounds when
+// nothing changes (its quick looks at the folders, and its share of the scan that looks at every
+// file), against the second itself: at most 0.5 % of a core.
+// Choosing many: Ctrl+A on the 10,000 rows of the drawer, and the list's next update (a search
+// typed and cleared) with all of them chosen, against the 60 Hz frame.
 // Auditioning: a sound chosen in the library's list until the simulated amp holds all of it, against
 // the same file opened as the open-file button opens it; both also as the engine's 10 ms ticks.
 #include "editor/AmbyControlPanel.h"
+#include "library/LibraryWatcher.h"
 #include "library/SoundLibrary.h"
 #include "library/SoundSearch.h"
 #include "tests/core/ToneFixtures.h"
@@ -128,6 +134,79 @@ void frame (benchmark::State& state)
         state.SetIterationTime (frameSeconds);
 }
 
+void second (benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime (1.0);
+}
+
+void quietFolderSecond (benchmark::State& state)
+{
+    library::SoundLibrary lib (bigLibrary().folder);
+    lib.scan();
+    for (auto _ : state)
+    {
+        // One round of the watcher: a scan of every file and the quick ones between, one a second.
+        const auto start = juce::Time::getHighResolutionTicks();
+        for (int i = 0; i < library::LibraryWatcher::fullScanEvery; ++i)
+            benchmark::DoNotOptimize (lib.scan (nullptr, i != 0).get());
+        const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        state.SetIterationTime (seconds / library::LibraryWatcher::fullScanEvery);
+    }
+}
+
+/** The editor's panel with the drawer open on the 10,000 sounds, every row listed. */
+struct BigDrawerScene
+{
+    BigDrawerScene()
+    {
+        const auto dir = bigLibrary().folder;
+        LibraryDrawer::folderOverride() = [dir] { return dir; };
+        panel = std::make_unique<AmbyControlPanel> (*harness.processor);
+        panel->setSize (1510, 680);
+        panel->showLibrary (true);
+        ok = testwait::pumpUntil ([this] { return panel->libraryDrawer.list.getRowCount() == soundCount; }, 120000);
+    }
+
+    ~BigDrawerScene()
+    {
+        panel.reset();
+        LibraryDrawer::folderOverride() = nullptr;
+    }
+
+    synctest::SyncHarness harness;
+    std::unique_ptr<AmbyControlPanel> panel;
+    bool ok = false;
+};
+
+void selectAll (benchmark::State& state)
+{
+    BigDrawerScene scene;
+    if (! scene.ok)
+    {
+        state.SkipWithError ("the drawer did not list every sound");
+        return;
+    }
+    auto& drawer = scene.panel->libraryDrawer;
+    for (auto _ : state)
+    {
+        drawer.list.deselectAllRows();
+        const auto start = juce::Time::getHighResolutionTicks();
+        drawer.list.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+        drawer.searchField.setText ("Sound", false);
+        drawer.refresh();
+        drawer.searchField.setText ({}, false);
+        drawer.refresh();
+        const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        if (drawer.selectedFiles().size() != (size_t) soundCount)
+        {
+            state.SkipWithError ("not every sound stayed chosen");
+            return;
+        }
+        state.SetIterationTime (seconds);
+    }
+}
+
 //==============================================================================
 // Auditioning on the simulated amp.
 
@@ -233,6 +312,9 @@ BENCHMARK (scanCold)->Name ("Library/ScanCold10k")->Unit (benchmark::kMillisecon
 BENCHMARK (scanWarm)->Name ("Library/ScanWarm10k")->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (searchKeystroke)->Name ("Library/SearchKeystroke10k")->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (frame)->Name ("Library/Frame60Hz")->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (second)->Name ("Library/Second")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (quietFolderSecond)->Name ("Library/QuietFolderSecond10k")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (selectAll)->Name ("Library/SelectAll10k")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (auditionBench, list, true)->Name ("Library/AuditionFromTheList")->UseManualTime()
     ->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK_CAPTURE (auditionBench, openFile, false)->Name ("Library/OpenTheSameFile")->UseManualTime()

@@ -1,6 +1,7 @@
 #include "demo/DemoLibrary.h"
 
 #include "editor/LibraryDrawer.h"
+#include "library/FolderListing.h"
 #include "library/SetLists.h"
 #include "thr/PresetFile.h"
 #include "thr/ToneModel.h"
@@ -138,7 +139,7 @@ DemoLibrary::~DemoLibrary()
 {
     LibraryDrawer::folderOverride() = nullptr;
     if (folder != juce::File())
-        folder.deleteRecursively();
+        library::FolderListing::removeRecursively (folder);   // by raw names: whatever another program put there
 }
 
 void DemoLibrary::fill()

@@ -254,9 +254,9 @@ void AmbyControlPanel::resized()
     systemButton.setBounds (w - 114, 64, 34, 26);
     readButton.setBounds (w - 154, 64, 34, 26);
     libraryButton.setBounds (w - 194, 64, 34, 26);
-    layoutTuner();   // the tuner's button stands left of the library's
-    redoButton.setBounds (w - 286, 64, 34, 26);
-    undoButton.setBounds (w - 326, 64, 34, 26);
+    redoButton.setBounds (w - 246, 64, 34, 26);
+    undoButton.setBounds (w - 286, 64, 34, 26);
+    layoutTuner();
     layoutPresetGroup();
 
     sections.setBounds (0, 0, 1100, baseHeight);
@@ -655,12 +655,20 @@ void AmbyControlPanel::addTuner()
     addChildComponent (ampAlerts, getIndexOfChildComponent (&setListStrip) + 1);
 }
 
+SetListPlayer& AmbyControlPanel::setListPlayer()
+{
+    return processor.getSetListPlayer();
+}
+
 void AmbyControlPanel::layoutTuner()
 {
-    tunerButton.setBounds (baseWidth() - 234, 64, 34, 26);
+    // The things for playing live stand in the header: the set list's steps in its middle, the
+    // tuner's button before the title (the preset strip is full).
+    const auto titleWidth = juce::roundToInt (corla::Fonts::regular (14.625f).withExtraKerningFactor (0.12f).getStringWidthFloat ("AMBY CONTROL"));
+    tunerButton.setBounds (baseWidth() - 51 - titleWidth - 16 - 34, 20, 34, 26);
     setListStrip.setBounds ((baseWidth() - 360) / 2, 20, 360, 26);   // the header's middle, free of the strip's controls
     const auto connectedWidth = juce::roundToInt (statusFont().getStringWidthFloat (statusText (stateConnected)));
-    ampAlerts.setBounds (40 + connectedWidth + 34, 66, 3 * 18 + 2 * 8, 22);
+    ampAlerts.setBounds (40 + connectedWidth + 30, 66, AmpAlerts::width, 22);   // after the USB symbol
     tunerView.setBounds (1092, 112, 398, 548);
 }
 

@@ -33,7 +33,8 @@ class AmpSync;
 class SoundRecorder;
 
 class AmbyControlPanel : public juce::Component,
-                         public juce::Timer
+                         public juce::Timer,
+                         public LibraryDrawer::Host
 {
 public:
     using Completion = std::function<void (juce::Result const&)>;
@@ -54,14 +55,14 @@ public:
 
     /** Runs one file dialog and calls onChosen only when the user chose a file. */
     void chooseFile (bool save, const juce::String& title, const juce::String& patterns,
-                     const juce::String& defaultName, FileCompletion onChosen);
+                     const juce::String& defaultName, FileCompletion onChosen) override;
 
     /** A completion that shows a failed result in the dialog under title. */
     Completion reportFailure (const juce::String& title);
 
     /** Runs a long operation behind the progress dialog. start gets the completion and returns
         whether the operation started. */
-    void runWithProgress (const juce::String& title, std::function<bool (Completion)> start);
+    void runWithProgress (const juce::String& title, std::function<bool (Completion)> start) override;
 
     /** Shows or hides the scopes, as the scope button does; the window widens or narrows at the
         same zoom. */
@@ -70,11 +71,11 @@ public:
     /** The save-to-amp dialog and its confirmation for the current sound under its name, or for a
         given sound (a library's) under the given name. */
     void askSaveToAmp();
-    void askSaveToAmp (const juce::String& name, const juce::var& tone);
+    void askSaveToAmp (const juce::String& name, const juce::var& tone) override;
     void askRestore (const juce::File& file);
     /** The restore's confirmation and progress box for five presets given as they are: what names
         them in the question ("with <what>?"). */
-    void askRestorePresets (const juce::String& what, std::vector<thr::SetlistPreset> presets);
+    void askRestorePresets (const juce::String& what, std::vector<thr::SetlistPreset> presets) override;
 
     /** Opens or closes the sound library; it takes the drawer's place from the scopes. */
     void showLibrary (bool shouldShow);
@@ -108,6 +109,10 @@ public:
     /** Whether the status line says that now. */
     bool showsRefusal() const noexcept { return refusalShown; }
     static juce::Colour statusColour (int linkState);
+
+    AmpSync& engine() override { return sync; }
+    ambyui::Dialog& dialogBox() override { return dialog; }
+    SetListPlayer& setListPlayer() override;
 
     std::function<void()> onBaseWidthChanged;
     std::function<void()> onResetScale;

@@ -8,7 +8,7 @@ namespace
 {
 constexpr uint32_t batteryId = 12;   // the amp's battery: 0 (low) to 3 (full)
 const juce::Colour alertColour { 0xffd7a675 };
-constexpr float iconSize = 18.0f, iconGap = 8.0f;
+constexpr float iconSize = 18.0f, iconGap = 2.0f;   // three fit before the preset strip's title
 
 juce::Path batteryPath()
 {

@@ -14,6 +14,7 @@ class AmpAlerts : public juce::Component,
 {
 public:
     static constexpr int askEveryMs = 10000;
+    static constexpr int width = 3 * 18 + 2 * 2;   // three icons
 
     explicit AmpAlerts (AmpSync&);
     ~AmpAlerts() override;

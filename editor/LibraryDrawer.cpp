@@ -2,7 +2,6 @@
 
 #include "corla/Fonts.h"
 #include "corla/Palette.h"
-#include "editor/AmbyControlPanel.h"
 #include "editor/SectionStyle.h"
 #include "library/LibraryFolder.h"
 #include "plugin/AmbyControlProcessor.h"
@@ -15,6 +14,8 @@
 #include "ui/Quoted.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 
 namespace
 {
@@ -35,10 +36,13 @@ std::function<juce::File()>& LibraryDrawer::folderOverride()
     return library::libraryFolderOverride();   // the set lists' player reads the same folder
 }
 
-LibraryDrawer::LibraryDrawer (AmbyControlPanel& p)
-    : soundLibrary (folderOverride() != nullptr ? folderOverride()() : library::SoundLibrary::userFolder()),
+LibraryDrawer::LibraryDrawer (Host& h)
+    : sharedLibrary (std::make_shared<library::SoundLibrary> (folderOverride() != nullptr ? folderOverride()()
+                                                                                          : library::SoundLibrary::userFolder())),
+      soundLibrary (*sharedLibrary),
       watcher (soundLibrary, watchIntervalMs),
-      panel (p)
+      host (h),
+      sync (h.engine())
 {
     searchField.setComponentID ("librarySearch");
     list.setComponentID ("soundList");
@@ -88,11 +92,18 @@ LibraryDrawer::LibraryDrawer (AmbyControlPanel& p)
 
     list.onSelectionChanged = [this] (bool byUser) { selectionChanged (byUser); };
     list.onReturn = [this] { if (onClose != nullptr) onClose(); };
-    list.onMenu = [this] (int row, juce::Point<int>)
+    list.onChosenAgain = [this] (int)
     {
-        if (row >= 0 && ! list.isRowSelected (row))
-            list.selectRow (row);
-        commandMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&list).withMousePosition());
+        // After the amp was away, or knobs were turned: the file's sound once more.
+        message.clear();
+        if (const auto* entry = selectedEntry())
+            audition (*entry);
+        repaint();
+    };
+    list.onMenu = [this] (int, juce::Point<int>)
+    {
+        // The list has chosen the row under the pointer, without playing it.
+        showMenu (juce::PopupMenu::Options().withTargetComponent (&list).withMousePosition());
     };
 
     addButton.setTooltip ("Keep the amp's current sound in the library");
@@ -103,7 +114,7 @@ LibraryDrawer::LibraryDrawer (AmbyControlPanel& p)
     storeButton.onClick = [this] { storeSelected(); };
     moreButton.onClick = [this]
     {
-        commandMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&moreButton));
+        showMenu (juce::PopupMenu::Options().withTargetComponent (&moreButton));
     };
 
     for (auto* c : std::initializer_list<juce::Component*> { &searchField, &list, &addButton, &storeButton, &moreButton })
@@ -126,7 +137,7 @@ LibraryDrawer::~LibraryDrawer()
 void LibraryDrawer::opened()
 {
     if (auto r = soundLibrary.createFolder(); r.failed())
-        message = r.getErrorMessage();
+        tell (r.getErrorMessage(), true);
     watcher.setRunning (true);
     startTimerHz (10);
     refresh();
@@ -149,13 +160,29 @@ void LibraryDrawer::refresh()
 {
     updateRows();
 
+    // A dialog of the drawer's has gone: the keys move through the list again.
+    const bool dialogOpen = host.dialogBox().isVisible();
+    if (dialogWasOpen && ! dialogOpen && isShowing())
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused == nullptr || ! isParentOf (focused))
+            list.grabKeyboardFocus();
+    dialogWasOpen = dialogOpen;
+
+    // The amp gone, back or taken by another instance is news: it takes the place of what the
+    // last command said. An operation starting or settling is not (it comes and goes around every
+    // command that reaches the amp, and would wipe what the command did).
+    if (const auto why = whyNotConnected(); why != shownWhy)
+    {
+        shownWhy = why;
+        message.clear();
+    }
+
     // The mark of the sound on the amp goes once the amp plays something else.
     if (onAmp != juce::File())
     {
         juce::String current;
         {
-            const std::lock_guard<std::mutex> guard (panel.sync.lock);
-            current = panel.sync.currentPresetName;
+            const std::lock_guard<std::mutex> guard (sync.lock);
+            current = sync.currentPresetName;
         }
         if (current != onAmpName)
         {
@@ -180,11 +207,15 @@ std::vector<library::Entry const*> LibraryDrawer::shownEntries() const
 
 std::vector<juce::File> LibraryDrawer::selectedFiles() const
 {
+    // By ranges: indexing the set row by row costs a walk of its ranges for each.
     std::vector<juce::File> files;
     const auto selected = list.getSelectedRows();
-    for (int i = 0; i < selected.size(); ++i)
-        if (const auto row = selected[i]; row >= 0 && row < (int) rows.size())
+    for (int r = 0; r < selected.getNumRanges(); ++r)
+    {
+        const auto range = selected.getRange (r);
+        for (auto row = juce::jmax (0, range.getStart()); row < juce::jmin (range.getEnd(), (int) rows.size()); ++row)
             files.push_back (snapshot->entries[(size_t) rows[(size_t) row]].file);
+    }
     return files;
 }
 
@@ -214,12 +245,30 @@ void LibraryDrawer::updateRows()
     if (latest == snapshot && latest->generation == rowsGeneration && query == rowsQuery)
         return;
 
-    const auto chosen = selectedFiles();
+    // The rows chosen, by path: every look below is one lookup, so that choosing all of ten
+    // thousand costs ten thousand lookups, not their square.
+    std::unordered_map<juce::String, juce::String> chosen;   // path, name
+    for (auto const& f : selectedFiles())
+        chosen.emplace (f.getFullPathName(), juce::String());
     juce::String lostName;
-    if (latest != snapshot)
-        for (auto const& f : chosen)
-            if (latest->indexOf (f) < 0)
-                lostName = snapshot->entries[(size_t) snapshot->indexOf (f)].name;
+    if (latest != snapshot && ! chosen.empty())
+    {
+        for (auto const& e : snapshot->entries)
+            if (auto c = chosen.find (e.file.getFullPathName()); c != chosen.end())
+                c->second = e.name;
+        auto gone = chosen;
+        for (auto const& e : latest->entries)
+            gone.erase (e.file.getFullPathName());
+        for (auto const& [path, name] : gone)
+        {
+            // Renamed, moved or deleted here: the command has said what happened.
+            const juce::File f (path);
+            if (movedHere.contains (f))
+                movedHere.removeFirstMatchingValue (f);
+            else
+                lostName = name;
+        }
+    }
 
     // A longer search looks only at what the shorter one found.
     const bool narrowing = latest == snapshot && latest->generation == rowsGeneration && library::narrows (query, rowsQuery);
@@ -240,7 +289,7 @@ void LibraryDrawer::updateRows()
             madeIsShown = true;
             break;
         }
-        if (std::find (chosen.begin(), chosen.end(), file) != chosen.end())
+        if (chosen.count (file.getFullPathName()) != 0)
             selection.addRange ({ (int) i, (int) i + 1 });
     }
     if (madeIsShown)
@@ -251,6 +300,7 @@ void LibraryDrawer::updateRows()
         ambyui::SoundList::Row r;
         auto const& e = snap->entries[(size_t) shown[(size_t) row]];
         r.name = e.name;
+        r.fileName = e.fileName;
         r.group = e.group;
         r.description = e.description;
         r.damaged = e.damaged();
@@ -262,7 +312,7 @@ void LibraryDrawer::updateRows()
         list.scrollToEnsureRowIsOnscreen (selection[0]);
 
     if (lostName.isNotEmpty())
-        tell (ambyui::quoted (lostName) + " is no longer in the library");
+        tell (ambyui::quoted (lostName) + " is no longer in the library", true);
 
     list.setEmptyText (snapshot->problem.isNotEmpty() ? snapshot->problem
                        : snapshot->entries.empty()    ? juce::String ("No sounds yet. ADD CURRENT SOUND keeps the amp's sound here; "
@@ -274,32 +324,49 @@ void LibraryDrawer::updateRows()
 //==============================================================================
 bool LibraryDrawer::canReachAmp() const
 {
-    return panel.sync.isConnected() && ! panel.sync.operationInProgress();
+    return sync.isConnected() && ! sync.operationInProgress();
 }
 
-juce::String LibraryDrawer::whyNotAmp() const
+juce::String LibraryDrawer::whyNotConnected() const
 {
-    const auto state = panel.sync.getLink().state.load();
+    const auto state = sync.getLink().state.load();
     if (state == thr::ThrLink::State::InUseElsewhere)
         return "THR30II used by another Amby Control: choosing a sound does not play it";
     if (state != thr::ThrLink::State::Connected)
         return "THR30II not connected: choosing a sound does not play it";
-    if (panel.sync.operationInProgress())
+    return {};
+}
+
+juce::String LibraryDrawer::whyNotAmp() const
+{
+    if (auto why = whyNotConnected(); why.isNotEmpty())
+        return why;
+    if (sync.operationInProgress())
         return "An operation runs: choosing a sound does not play it";
     return {};
 }
 
-void LibraryDrawer::tell (juce::String const& text)
+void LibraryDrawer::showLiveState()
+{
+    // The amp's state is shown as it is now, not as a message that would outlive it.
+    message.clear();
+    repaint (0, getHeight() - 86, getWidth(), 24);
+}
+
+void LibraryDrawer::tell (juce::String const& text, bool outcome)
 {
     message = text;
+    messageIsOutcome = outcome;
     repaint (0, getHeight() - 86, getWidth(), 24);
 }
 
 juce::String LibraryDrawer::statusText() const
 {
-    if (message.isNotEmpty())
+    // What a command here did wins, then the amp's state as it is now, then a note on the choice.
+    const auto why = whyNotAmp();
+    if (message.isNotEmpty() && (messageIsOutcome || why.isEmpty()))
         return message;
-    if (const auto why = whyNotAmp(); why.isNotEmpty())
+    if (why.isNotEmpty())
         return why;
     if (snapshot->problem.isNotEmpty())
         return snapshot->problem;
@@ -335,27 +402,39 @@ void LibraryDrawer::audition (library::Entry const& entry)
 {
     if (entry.damaged())
     {
-        tell (ambyui::quoted (entry.name) + " is damaged: " + entry.failure);
+        tell (ambyui::quoted (entry.name) + " is damaged: " + entry.failure, true);
         return;
     }
     if (! canReachAmp())
     {
-        tell (whyNotAmp());
+        showLiveState();
         return;
+    }
+
+    // The file as it is now, read as the scan reads: without blocking (a pipe put in its place
+    // since the scan would hold up the window) and only up to a preset's size.
+    {
+        juce::String name;
+        juce::var tone;
+        if (const auto r = library::SoundLibrary::readSound (entry.file, name, tone); r.failed())
+        {
+            tell (ambyui::quoted (entry.name) + ": " + r.getErrorMessage(), true);
+            return;
+        }
     }
 
     // Exactly what opening the file does: the parameters as edits the host hears of, preset 0, the
     // sound's name, and the amp read back once the edits are out. Nothing is stored on the amp.
-    if (const auto r = panel.sync.openPresetFile (entry.file); r.failed())
+    if (const auto r = sync.openPresetFile (entry.file); r.failed())
     {
-        tell (ambyui::quoted (entry.name) + ": " + r.getErrorMessage());
+        tell (ambyui::quoted (entry.name) + ": " + r.getErrorMessage(), true);
         return;
     }
 
     onAmp = entry.file;
     {
-        const std::lock_guard<std::mutex> guard (panel.sync.lock);
-        onAmpName = panel.sync.currentPresetName;
+        const std::lock_guard<std::mutex> guard (sync.lock);
+        onAmpName = sync.currentPresetName;
     }
     tell ("On the amp: " + ambyui::quoted (entry.name));
     list.repaint();
@@ -365,7 +444,7 @@ void LibraryDrawer::afterFileWork (juce::Result const& result, juce::String cons
 {
     if (result.failed())
     {
-        panel.dialog.showMessage (title, result.getErrorMessage());
+        host.dialogBox().showMessage (title, result.getErrorMessage());
         return;
     }
     selectAfterScan = select;
@@ -377,23 +456,23 @@ void LibraryDrawer::addCurrentSound()
 {
     if (! canReachAmp())
     {
-        tell (whyNotAmp());
+        showLiveState();
         return;
     }
 
     // The name and the sound of the moment of the click, as the save-file button takes them.
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    panel.sync.readCurrentSound ([safe] (juce::Result const& read, AmpSync::NamedSound const& sound)
+    sync.readCurrentSound ([safe] (juce::Result const& read, AmpSync::NamedSound const& sound)
     {
         if (safe == nullptr)
             return;
         if (read.failed())
         {
-            safe->panel.dialog.showMessage ("ADD TO LIBRARY", read.getErrorMessage());
+            safe->host.dialogBox().showMessage ("ADD TO LIBRARY", read.getErrorMessage());
             return;
         }
         const auto tone = sound.tone;
-        safe->panel.dialog.showTextEntry ("ADD TO LIBRARY", "Keep the amp's sound as", sound.name.isNotEmpty() ? sound.name : "New sound",
+        safe->host.dialogBox().showTextEntry ("ADD TO LIBRARY", "Keep the amp's sound as", sound.name.isNotEmpty() ? sound.name : "New sound",
                                           "ADD", [safe, tone] (const juce::String& name)
         {
             if (safe == nullptr)
@@ -401,7 +480,7 @@ void LibraryDrawer::addCurrentSound()
             juce::File made;
             const auto r = safe->soundLibrary.addSound ({}, name, tone, made);
             if (r.wasOk())
-                safe->tell ("Added " + ambyui::quoted (made.getFileNameWithoutExtension()));
+                safe->tell ("Added " + ambyui::quoted (made.getFileNameWithoutExtension()), true);
             safe->afterFileWork (r, "ADD TO LIBRARY", made);
         });
     });
@@ -417,36 +496,36 @@ void LibraryDrawer::storeSelected()
     juce::var tone;
     if (const auto r = library::SoundLibrary::readSound (entry->file, name, tone); r.failed())
     {
-        panel.dialog.showMessage ("SAVE TO AMP", r.getErrorMessage());
+        host.dialogBox().showMessage ("SAVE TO AMP", r.getErrorMessage());
         return;
     }
-    panel.askSaveToAmp (library::ampNameFor (name), tone);
+    host.askSaveToAmp (library::ampNameFor (name), tone);
 }
 
 void LibraryDrawer::ampToLibrary()
 {
     if (! canReachAmp())
     {
-        tell (whyNotAmp());
+        showLiveState();
         return;
     }
 
     auto made = std::make_shared<juce::String>();
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    auto* lib = &soundLibrary;
-    panel.runWithProgress ("AMP" + arrow() + "LIBRARY", [this, made, safe, lib] (AmbyControlPanel::Completion done)
+    host.runWithProgress ("AMP" + arrow() + "LIBRARY", [this, made, safe, lib = sharedLibrary] (Host::Completion done)
     {
-        // The group is written on the worker, once all five are read: all of it or nothing.
+        // The group is written on the worker, once all five are read: all of it or nothing. The
+        // work holds the library itself: closing the window must not take it away.
         auto keep = [lib, made] (std::vector<thr::SetlistPreset> const& presets)
         {
             return lib->addGroup (library::SoundLibrary::nameForAmpGroup(), presets, *made);
         };
-        return panel.sync.readPresets (std::move (keep), [safe, made, done] (juce::Result const& r)
+        return sync.readPresets (std::move (keep), [safe, made, done] (juce::Result const& r)
         {
             done (r);
             if (safe != nullptr && r.wasOk())
             {
-                safe->tell ("Added the group " + ambyui::quoted (*made));
+                safe->tell ("Added the group " + ambyui::quoted (*made), true);
                 safe->watcher.rescanNow();
             }
         });
@@ -456,14 +535,14 @@ void LibraryDrawer::ampToLibrary()
 void LibraryDrawer::backupToLibrary()
 {
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    panel.chooseFile (false, "Add a backup to the library", "*.thrl6a", {}, [safe] (const juce::File& file)
+    host.chooseFile (false, "Add a backup to the library", "*.thrl6a", {}, [safe] (const juce::File& file)
     {
         if (safe == nullptr)
             return;
         juce::String made;
         const auto r = safe->soundLibrary.addBackup (file, made);
         if (r.wasOk())
-            safe->tell ("Added the group " + ambyui::quoted (made));
+            safe->tell ("Added the group " + ambyui::quoted (made), true);
         safe->afterFileWork (r, "BACKUP" + arrow() + "LIBRARY", {});
     });
 }
@@ -506,13 +585,35 @@ void LibraryDrawer::libraryToAmp()
     std::vector<thr::SetlistPreset> presets;
     if (const auto r = library::SoundLibrary::presetsOf (five, presets); r.failed())
     {
-        panel.dialog.showMessage ("RESTORE", r.getErrorMessage());
+        host.dialogBox().showMessage ("RESTORE", r.getErrorMessage());
         return;
     }
 
     const auto group = soundLibrary.groupOf (five.front());
     const bool wholeGroup = selectedFiles().size() != five.size();
-    panel.askRestorePresets (wholeGroup ? ambyui::quoted (group) : juce::String ("the five sounds chosen"), std::move (presets));
+
+    // The question shows what will happen: which sound goes into which preset, in place of what.
+    std::array<juce::String, 5> now;
+    {
+        const std::lock_guard<std::mutex> guard (sync.lock);
+        now = sync.presetNames;
+    }
+    auto text = "Replace all the presets of the amp\nwith " + (wholeGroup ? ambyui::quoted (group) : juce::String ("the five sounds chosen"))
+                + "?\n";
+    for (size_t i = 0; i < presets.size() && i < now.size(); ++i)
+        text << "\n" << (int) i + 1 << "  " << ambyui::quoted (presets[i].name) << "  in place of  "
+             << (now[i].isNotEmpty() ? ambyui::quoted (now[i]) : juce::String ("a preset not read yet"));
+
+    auto shared = std::make_shared<std::vector<thr::SetlistPreset>> (std::move (presets));
+    juce::Component::SafePointer<LibraryDrawer> safe (this);
+    host.dialogBox().showConfirm ("RESTORE", text, "RESTORE", [safe, shared]
+    {
+        if (safe != nullptr)
+            safe->host.runWithProgress ("RESTORE", [safe, shared] (Host::Completion done)
+            {
+                return safe != nullptr && safe->sync.restorePresets (*shared, std::move (done));
+            });
+    });
 }
 
 void LibraryDrawer::renameSelected()
@@ -523,7 +624,7 @@ void LibraryDrawer::renameSelected()
 
     const auto file = entry->file;
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    panel.dialog.showTextEntry ("RENAME", "New name for " + ambyui::quoted (entry->name), entry->name, "RENAME",
+    host.dialogBox().showTextEntry ("RENAME", "New name for " + ambyui::quoted (entry->name), entry->name, "RENAME",
                                 [safe, file] (const juce::String& name)
     {
         if (safe == nullptr)
@@ -531,7 +632,13 @@ void LibraryDrawer::renameSelected()
         juce::File made;
         const auto r = safe->soundLibrary.rename (file, name, made);
         if (r.wasOk())
-            safe->tell ("Renamed to " + ambyui::quoted (made.getFileNameWithoutExtension()));
+        {
+            const auto stem = made.getFileNameWithoutExtension(), typed = library::fileNameFor (name.trim());
+            const bool taken = stem != typed && ! stem.endsWith (" " + typed);
+            safe->tell ("Renamed to " + ambyui::quoted (stem) + (taken ? ": the name was taken" : ""), true);
+            if (made != file)
+                safe->movedHere.add (file);
+        }
         safe->afterFileWork (r, "RENAME", made);
     });
 }
@@ -544,7 +651,7 @@ void LibraryDrawer::duplicateSelected()
     juce::File made;
     const auto r = soundLibrary.duplicate (entry->file, made);
     if (r.wasOk())
-        tell ("Added " + ambyui::quoted (made.getFileNameWithoutExtension()));
+        tell ("Added " + ambyui::quoted (made.getFileNameWithoutExtension()), true);
     afterFileWork (r, "DUPLICATE", made);
 }
 
@@ -554,10 +661,18 @@ void LibraryDrawer::moveSelected (juce::String const& group)
     if (entry == nullptr)
         return;
     juce::File made;
-    const auto r = soundLibrary.moveToGroup (entry->file, group, made);
+    const auto file = entry->file;
+    const auto r = soundLibrary.moveToGroup (file, group, made);
     if (r.wasOk())
+    {
+        const bool taken = made.getFileName() != file.getFileName();
         tell ("Moved " + ambyui::quoted (entry->name) + (group.isEmpty() ? juce::String (" to the top of the library")
-                                                                        : " to " + ambyui::quoted (group)));
+                                                                        : " to " + ambyui::quoted (group))
+              + (taken ? " as " + ambyui::quoted (made.getFileNameWithoutExtension()) + ": the name was taken" : juce::String()),
+              true);
+        if (made != file)
+            movedHere.add (file);
+    }
     afterFileWork (r, "MOVE", made);
 }
 
@@ -569,7 +684,7 @@ void LibraryDrawer::moveSelectedToNewGroup()
 
     const auto file = entry->file;
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    panel.dialog.showTextEntry ("NEW GROUP", "Name of the new group", "New group", "MOVE", [safe, file] (const juce::String& name)
+    host.dialogBox().showTextEntry ("NEW GROUP", "Name of the new group", "New group", "MOVE", [safe, file] (const juce::String& name)
     {
         if (safe == nullptr)
             return;
@@ -579,7 +694,9 @@ void LibraryDrawer::moveSelectedToNewGroup()
         if (r.wasOk())
             r = safe->soundLibrary.moveToGroup (file, group, made);
         if (r.wasOk())
-            safe->tell ("Moved to the new group " + ambyui::quoted (group));
+            safe->movedHere.add (file);
+        if (r.wasOk())
+            safe->tell ("Moved to the new group " + ambyui::quoted (group), true);
         safe->afterFileWork (r, "MOVE", made);
     });
 }
@@ -596,7 +713,8 @@ void LibraryDrawer::deleteSelected()
     {
         if (soundLibrary.remove (file, true).wasOk())
         {
-            tell ("Moved " + ambyui::quoted (name) + " to the trash");
+            movedHere.add (file);
+            tell ("Moved " + ambyui::quoted (name) + " to the trash", true);
             afterFileWork (juce::Result::ok(), "DELETE", {});
             return;
         }
@@ -605,14 +723,16 @@ void LibraryDrawer::deleteSelected()
 
     // No trash to take it back from: only after asking.
     juce::Component::SafePointer<LibraryDrawer> safe (this);
-    panel.dialog.showConfirm ("DELETE", "Delete " + ambyui::quoted (name) + " for good?\nThere is no trash to take it back from.",
+    host.dialogBox().showConfirm ("DELETE", "Delete " + ambyui::quoted (name) + " for good?\nThere is no trash to take it back from.",
                               "DELETE", [safe, file, name]
     {
         if (safe == nullptr)
             return;
         const auto r = safe->soundLibrary.remove (file, false);
         if (r.wasOk())
-            safe->tell ("Deleted " + ambyui::quoted (name));
+            safe->movedHere.add (file);
+        if (r.wasOk())
+            safe->tell ("Deleted " + ambyui::quoted (name), true);
         safe->afterFileWork (r, "DELETE", {});
     });
 }
@@ -621,11 +741,12 @@ void LibraryDrawer::showFolder()
 {
     if (auto r = soundLibrary.createFolder(); r.failed())
     {
-        tell (r.getErrorMessage());
+        tell (r.getErrorMessage(), true);
         return;
     }
+    list.grabKeyboardFocus();   // where the keys are when the window is back in front
     if (! library::showFolder (soundLibrary.getFolder()))
-        tell ("Could not open the folder " + soundLibrary.getFolder().getFullPathName());
+        tell ("Could not open the folder " + soundLibrary.getFolder().getFullPathName(), true);
 }
 
 juce::PopupMenu LibraryDrawer::commandMenu()
@@ -667,6 +788,19 @@ juce::PopupMenu LibraryDrawer::commandMenu()
     return menu;
 }
 
+void LibraryDrawer::showMenu (juce::PopupMenu::Options const& options)
+{
+    auto menu = commandMenu();
+    menu.setLookAndFeel (&getLookAndFeel());   // the editor's look, not the framework's
+    juce::Component::SafePointer<LibraryDrawer> safe (this);
+    menu.showMenuAsync (options, [safe] (int)
+    {
+        // The keys move through the list again once the menu has gone.
+        if (safe != nullptr && safe->isShowing() && ! safe->host.dialogBox().isVisible())
+            safe->list.grabKeyboardFocus();
+    });
+}
+
 //==============================================================================
 bool LibraryDrawer::keyPressed (const juce::KeyPress& key)
 {
@@ -683,7 +817,7 @@ void LibraryDrawer::showSetLists (bool shouldShow)
 {
     if (setListPanel == nullptr)
     {
-        setListPanel = std::make_unique<SetListPanel> (panel.processor.getSetListPlayer(), panel.dialog);
+        setListPanel = std::make_unique<SetListPanel> (host.setListPlayer(), host.dialogBox());
         setListPanel->setComponentID ("setListPanel");
         setListPanel->chosenSounds = [this]
         {
@@ -736,7 +870,8 @@ void LibraryDrawer::paint (juce::Graphics& g)
     paintSectionTitle (g, "SOUND LIBRARY", w / 2.0f, 18.0f);
 
     g.setFont (corla::Fonts::regular (12.5f));
-    g.setColour (message.isNotEmpty() || whyNotAmp().isEmpty() ? corla::Palette::text : juce::Colour (0xffd7a675));
     paintedStatus = statusText();
+    const auto why = whyNotAmp();
+    g.setColour (why.isNotEmpty() && paintedStatus == why ? juce::Colour (0xffd7a675) : corla::Palette::text);
     g.drawText (paintedStatus, juce::Rectangle<float> (20.0f, h - 84.0f, w - 40.0f, 20.0f), juce::Justification::centredLeft, true);
 }

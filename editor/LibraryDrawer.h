@@ -13,6 +13,8 @@
 #include "editor/SetListPanel.h"
 #include "library/LibraryWatcher.h"
 #include "library/SoundLibrary.h"
+#include "thr/BackupFile.h"
+#include "ui/Dialog.h"
 #include "ui/IconButton.h"
 #include "ui/SoundList.h"
 
@@ -22,13 +24,37 @@
 #include <memory>
 #include <vector>
 
-class AmbyControlPanel;
+class AmpSync;
+class SetListPlayer;
 
 class LibraryDrawer : public juce::Component,
                       public juce::Timer
 {
 public:
-    explicit LibraryDrawer (AmbyControlPanel& panel);
+    /** What the drawer needs of the editor around it: the engine, the dialog, and the flows of
+        the editor's own commands it reuses (the panel implements it). */
+    struct Host
+    {
+        using Completion = std::function<void (juce::Result const&)>;
+        using FileCompletion = std::function<void (const juce::File&)>;
+
+        virtual ~Host() = default;
+        virtual AmpSync& engine() = 0;
+        virtual ambyui::Dialog& dialogBox() = 0;
+        /** What plays the set lists (program changes, the strip's steps). */
+        virtual SetListPlayer& setListPlayer() = 0;
+        /** Runs a long operation behind the progress box; start returns whether it started. */
+        virtual void runWithProgress (const juce::String& title, std::function<bool (Completion)> start) = 0;
+        /** The save-to-amp dialog for a sound under a name. */
+        virtual void askSaveToAmp (const juce::String& name, const juce::var& tone) = 0;
+        /** The restore's confirmation and progress box for five presets ("with <what>?"). */
+        virtual void askRestorePresets (const juce::String& what, std::vector<thr::SetlistPreset> presets) = 0;
+        /** One file dialog; onChosen only when a file was chosen. */
+        virtual void chooseFile (bool save, const juce::String& title, const juce::String& patterns,
+                                 const juce::String& defaultName, FileCompletion onChosen) = 0;
+    };
+
+    explicit LibraryDrawer (Host& host);
     ~LibraryDrawer() override;
 
     /** The library folder of every drawer made from now on: the user's (SoundLibrary::userFolder)
@@ -61,6 +87,8 @@ public:
 
     /** The menu of the "more" button, or of a row clicked with the right button. */
     juce::PopupMenu commandMenu();
+    /** Shows that menu in the editor's look; the list has the keys again when it goes. */
+    void showMenu (juce::PopupMenu::Options const& options);
 
     /** The five sounds "Library → amp" would restore, in order: the five chosen, or the group of
         the one chosen when it holds exactly five; empty when neither. */
@@ -93,7 +121,10 @@ public:
         }
     };
 
-    library::SoundLibrary soundLibrary;
+    // Shared with the work that outlives the drawer: the group "Amp → library" writes on the
+    // engine's worker, after the window may have closed.
+    std::shared_ptr<library::SoundLibrary> sharedLibrary;
+    library::SoundLibrary& soundLibrary;
     library::LibraryWatcher watcher;
     SearchField searchField;
     ambyui::SoundList list;
@@ -114,20 +145,29 @@ private:
     void updateCommands();
     void selectionChanged (bool byUser);
     void audition (library::Entry const& entry);
-    void tell (juce::String const& text);
+    /** Says what happened: outcome for what a command did (it wins over the amp's state until
+        that changes), otherwise a note on the choice (which the amp's state wins over). */
+    void tell (juce::String const& text, bool outcome = false);
+    void showLiveState();
     void afterFileWork (juce::Result const& result, juce::String const& title, juce::File const& select);
     bool canReachAmp() const;
     library::Entry const* selectedEntry() const;
     juce::String whyNotAmp() const;
+    juce::String whyNotConnected() const;
 
-    AmbyControlPanel& panel;
+    Host& host;
+    AmpSync& sync;
     std::shared_ptr<const library::Snapshot> snapshot;   // what the list shows
     std::vector<int> rows;                               // the snapshot's entries shown, in order
     juce::String rowsQuery;                              // the search that made rows
     int rowsGeneration = -1;
     juce::File onAmp;                                    // the sound chosen here that the amp plays
     juce::String onAmpName;
-    juce::String message;                                // the last command's outcome
+    juce::String message;                                // the last command's outcome, or a note
+    bool messageIsOutcome = false;
+    bool dialogWasOpen = false;
+    juce::String shownWhy;                               // the amp's connection when last looked at
+    juce::Array<juce::File> movedHere;                   // renamed, moved or deleted by a command here
     juce::String paintedStatus;                          // what the status line showed when last painted
     juce::File selectAfterScan;                          // made by a command: chosen once it is listed
 

@@ -32,16 +32,19 @@ struct Entry
     juce::File file;
     juce::String group;         // the folder below the library's, "/" between levels; empty at the top
     juce::String name;          // the sound's name: the file's preset name, or the file's name
+    juce::String fileName;      // the file's name (without extension) where it is not the sound's; else empty
     juce::String description;   // "Modern Clean · Gate · Plate"; for a damaged file, why
     juce::String failure;       // empty when the sound opens; otherwise what opening it would say
     std::string searchText;     // lower-case name, group, amp model and blocks, for the search
     FileStamp stamp;
+    bool isFolder = false;      // a group folder that could not be read: listed with why, no sound
 
     bool damaged() const noexcept { return failure.isNotEmpty(); }
 };
 
-/** The library at one moment: every sound file, by group (the top folder first) and then by file
-    name, in natural order ("2" before "10"). */
+/** The library at one moment: every sound file, by group (the top folder first) and then by the
+    name shown (after the number that orders a group's sounds, when the file's name has one), in
+    natural order ("2" before "10"). */
 struct Snapshot
 {
     std::vector<Entry> entries;

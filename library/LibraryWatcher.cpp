@@ -29,14 +29,21 @@ void LibraryWatcher::setRunning (bool shouldRun)
 
 void LibraryWatcher::rescanNow()
 {
+    lookAtEveryFile = true;
     wake.signal();
 }
 
 void LibraryWatcher::run()
 {
+    // Most scans look at the folders only, which tells of every file made, removed or renamed
+    // (safe writes rename); every fullScanEvery-th looks at each file too, for files rewritten in
+    // place. A quiet folder of 10,000 sounds costs little that way.
+    int sinceFull = 0;
     while (! threadShouldExit())
     {
-        if (library.scan ([this] { return threadShouldExit(); }) != nullptr)
+        const bool full = lookAtEveryFile.exchange (false) || sinceFull == 0;
+        sinceFull = full ? fullScanEvery - 1 : sinceFull - 1;
+        if (library.scan ([this] { return threadShouldExit(); }, ! full) != nullptr)
             ++scans;
         wake.wait (intervalMs);
     }

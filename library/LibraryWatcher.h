@@ -1,6 +1,6 @@
 #pragma once
 // Keeps a library's snapshot fresh while someone looks at it: a thread of its own scans the folder
-// now and then, so that sounds another program adds, changes or removes appear without anything
+// now and then (mostly a look at its folders' stamps, now and then at every file), so that sounds another program adds, changes or removes appear without anything
 // being restarted, and the message thread never waits for the disk. The editor polls latest().
 
 #include "library/SoundLibrary.h"
@@ -23,7 +23,11 @@ public:
     void setRunning (bool shouldRun);
     bool isRunning() const { return isThreadRunning(); }
 
-    /** Scans again as soon as the thread is free, instead of at the next interval. */
+    /** Every how many scans one looks at each file, not only at the folders. */
+    static constexpr int fullScanEvery = 30;
+
+    /** Scans again, looking at each file, as soon as the thread is free, instead of at the next
+        interval. */
     void rescanNow();
 
     /** The library's latest snapshot (any thread). */
@@ -40,6 +44,7 @@ private:
     const int intervalMs;
     juce::WaitableEvent wake;
     std::atomic<int> scans { 0 };
+    std::atomic<bool> lookAtEveryFile { true };
 
     JUCE_DECLARE_NON_COPYABLE (LibraryWatcher)
 };

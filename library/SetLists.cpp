@@ -1,5 +1,6 @@
 #include "library/SetLists.h"
 
+#include "library/FolderListing.h"
 #include "library/NewFile.h"
 #include "library/SoundNames.h"
 #include "library/Trash.h"
@@ -27,9 +28,16 @@ std::vector<SetLists::Listed> SetLists::scan() const
     if (! folder.isDirectory())
         return out;
 
-    for (auto const& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
-                                                   juce::String ("*") + SetList::extension,
-                                                   juce::File::FollowSymlinks::no))
+    // Listed by the library's own listing: the framework's decodes raw names unsafely.
+    std::vector<juce::File> files;
+    FolderListing::list (folder, [&] (FolderListing::Item const& entry)
+    {
+        if (! entry.folder && ! entry.link && entry.exactName && entry.name.endsWithIgnoreCase (SetList::extension))
+            files.push_back (entry.file);
+        return true;
+    });
+
+    for (auto const& file : files)
     {
         Listed item { file, {}, {} };
         if (auto r = SetList::read (file, item.list); r.failed())

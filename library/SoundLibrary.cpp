@@ -1,5 +1,6 @@
 #include "library/SoundLibrary.h"
 
+#include "library/FolderListing.h"
 #include "library/NewFile.h"
 #include "library/SetLists.h"
 #include "library/SoundDescription.h"
@@ -13,7 +14,12 @@
 
 #include <cstring>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
  #include <cerrno>
  #include <dirent.h>
  #include <fcntl.h>
@@ -25,13 +31,6 @@ namespace library
 {
 namespace
 {
-#if JUCE_WINDOWS
-bool hasSoundExtension (juce::File const& file)
-{
-    return file.getFileExtension().equalsIgnoreCase (SoundLibrary::extension);
-}
-#endif
-
 /** The text of a sound file, read without blocking and only when it is a plain file of a size a
     preset can have; otherwise why not. */
 juce::Result readSoundText (juce::File const& file, juce::String& text)
@@ -131,10 +130,14 @@ std::string naturalKey (juce::String const& text)
     return key;
 }
 
-/** The key that puts entries by group (the top folder first), then by file name, in natural order. */
+juce::String numberBefore (juce::String const& stem, juce::String const& name);
+
+/** The key that puts entries by group (the top folder first), then by the name shown after the
+    number that orders a group's sounds, in natural order; the file's name last. */
 std::string sortKeyOf (Entry const& e)
 {
-    return naturalKey (e.group) + '\0' + naturalKey (e.file.getFileNameWithoutExtension()) + '\0'
+    const auto stem = e.file.getFileNameWithoutExtension();
+    return naturalKey (e.group) + '\0' + naturalKey (numberBefore (stem, e.name) + e.name) + '\0'
            + e.file.getFileName().toStdString();
 }
 
@@ -184,76 +187,56 @@ juce::Result followInSetLists (juce::File const& folder, juce::File const& from,
     return SetLists (folder).followMove (from, made, name);
 }
 
-/** Walks the folder and the folders below it (hidden ones left out, links to folders not followed:
-    a link cannot lead the walk in circles or out of the library): found gets each sound file with
-    its stamp, group each folder below the top. False when shouldStop ended it. */
+/** Walks the folder and the folders below it (hidden ones left out, links to folders followed
+    once each, so that a link cannot lead the walk in circles): found gets each sound file with the
+    walk's own look at it, group each folder below the top, unreadable each folder that could not
+    be listed. False when shouldStop ended it; problem says why the top could not be listed. */
 bool listFolder (juce::File const& top, std::function<bool()> const& shouldStop,
-                 std::function<void (juce::File const&, FileStamp const&)> const& found,
-                 std::function<void (juce::File const&)> const& group)
+                 std::function<void (FolderListing::Item const&)> const& found,
+                 std::function<void (FolderListing::Item const&)> const& group,
+                 std::function<void (juce::File const&, juce::String const&)> const& unreadable,
+                 juce::String& problem,
+                 std::function<void (juce::File const&, FileStamp const&)> const& entered)
 {
-   #if JUCE_WINDOWS
-    for (auto const& item : juce::RangedDirectoryIterator (top, true, "*",
-                                                           juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
-                                                           juce::File::FollowSymlinks::no))
+    bool stopped = false;
+    const auto ok = FolderListing::walk (top, [&] (FolderListing::Item const& item)
     {
         if (shouldStop != nullptr && shouldStop())
-            return false;
-        const auto& file = item.getFile();
-        if (item.isDirectory())
-            group (file);
-        else if (hasSoundExtension (file))
-            found (file, SoundLibrary::stampOf (file));
-    }
-    return true;
-   #else
-    // One look at each file (the directory says which entries are folders): the framework's
-    // iterator would look twice, once for itself and once for the stamp.
-    std::vector<std::string> pending { top.getFullPathName().toStdString() };
-    while (! pending.empty())
-    {
-        const auto path = std::move (pending.back());
-        pending.pop_back();
-        DIR* dir = ::opendir (path.c_str());
-        if (dir == nullptr)
-            continue;
-
-        while (auto* item = ::readdir (dir))
         {
-            if (shouldStop != nullptr && shouldStop())
-            {
-                ::closedir (dir);
-                return false;
-            }
-            const char* name = item->d_name;
-            if (name[0] == '.')
-                continue;   // hidden, temporary, or this folder and the one above
-
-            bool isDir = item->d_type == DT_DIR;
-            const std::string full = path + "/" + name;
-            if (item->d_type == DT_UNKNOWN)
-            {
-                struct stat own {};
-                isDir = ::lstat (full.c_str(), &own) == 0 && S_ISDIR (own.st_mode);
-            }
-            if (isDir)
-            {
-                const juce::File folder (juce::String::fromUTF8 (full.c_str()));
-                group (folder);
-                pending.push_back (full);
-                continue;
-            }
-            // Anything else named like a sound is one, or is listed as damaged (a pipe, a device).
-            const auto length = std::strlen (name);
-            const auto extension = std::strlen (SoundLibrary::extension);
-            if (length <= extension || juce::String (name + length - extension).compareIgnoreCase (SoundLibrary::extension) != 0)
-                continue;
-
-            const juce::File file (juce::String::fromUTF8 (full.c_str()));
-            found (file, SoundLibrary::stampOf (file));
+            stopped = true;
+            return false;
         }
-        ::closedir (dir);
-    }
-    return true;
+        if (item.folder)
+            group (item);
+        else if (item.name.endsWithIgnoreCase (SoundLibrary::extension)
+                 && item.name.length() > (int) std::strlen (SoundLibrary::extension))
+            found (item);   // anything named like a sound: a sound, or listed as damaged (a pipe, a device)
+        return true;
+    }, unreadable, &problem, entered);
+    return ok || ! stopped;
+}
+
+/** Gives from the name of target in one step, replacing target if it exists: only ever the same
+    sound under its own name. */
+bool replaceFile (juce::File const& from, juce::File const& target)
+{
+   #if JUCE_WINDOWS
+    return ::MoveFileExW (from.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+   #else
+    return ::rename (from.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+   #endif
+}
+
+/** Whether two names lead to one file (a disk that ignores case). */
+bool sameFile (juce::File const& a, juce::File const& b)
+{
+   #if JUCE_WINDOWS
+    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+   #else
+    struct stat x {}, y {};
+    return ::stat (a.getFullPathName().toRawUTF8(), &x) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &y) == 0
+           && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
    #endif
 }
 
@@ -322,16 +305,22 @@ juce::File SoundLibrary::groupFolder (juce::String const& group) const
     return group.isEmpty() ? folder : folder.getChildFile (group);
 }
 
-Entry SoundLibrary::readEntry (juce::File const& file, FileStamp const& stamp) const
+Entry SoundLibrary::readEntry (juce::File const& file, FileStamp const& stamp, bool exactName) const
 {
     Entry e;
     e.file = file;
     e.group = groupOf (file);
     e.stamp = stamp;
 
+    // Only a plain file whose name is text is opened: a pipe or a device would hold up the scan or
+    // act on being read, and a name shown with replaced characters names another file (or none).
     juce::var root;
     thr::PresetSound sound;
-    if (auto r = parseSound (file, root, sound); r.failed())
+    auto r = ! exactName     ? juce::Result::fail ("its name is not text Amby Control can use: rename it in your file manager")
+             : ! stamp.regular ? juce::Result::fail (stamp.size < 0 ? "could not be read (a link that leads nowhere?)"
+                                                                   : "not a plain file (a pipe or a device): it is not opened")
+                               : parseSound (file, root, sound);
+    if (r.failed())
     {
         e.name = file.getFileNameWithoutExtension();
         e.failure = r.getErrorMessage();
@@ -342,15 +331,26 @@ Entry SoundLibrary::readEntry (juce::File const& file, FileStamp const& stamp) c
 
     const auto described = describe (sound);
     e.name = sound.name;
+    // A file named otherwise than the sound it holds ("Wonderwall verse" holding "Crunch") shows
+    // its name too, and is found by it.
+    const auto stem = file.getFileNameWithoutExtension();
+    if (stem != fileNameFor (sound.name) && numberBefore (stem, sound.name).isEmpty())
+        e.fileName = stem;
     e.description = described.text;
-    e.searchText = searchable (e.name + "\n" + e.group + "\n" + described.ampModel + "\n"
+    e.searchText = searchable (e.name + "\n" + e.fileName + "\n" + e.group + "\n" + described.ampModel + "\n"
                               + described.blocks.joinIntoString ("\n"));
     return e;
 }
 
-std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const& shouldStop)
+std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const& shouldStop, bool quick)
 {
     const std::lock_guard<std::mutex> guard (scanLock);
+
+    // A quiet folder costs a look at each folder, not at each of its thousands of files.
+    if (quick && ! folderStamps.empty()
+        && std::all_of (folderStamps.begin(), folderStamps.end(),
+                        [] (auto const& f) { return FolderListing::folderStamp (f.first) == f.second; }))
+        return latest();
 
     auto next = std::make_shared<Snapshot>();
 
@@ -359,9 +359,12 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
     {
         juce::File file;
         FileStamp stamp;
+        bool exactName = true;
         Entry const* known = nullptr;
     };
     std::vector<Found> found;
+    std::vector<Entry> unlisted;   // folders that could not be listed, with why
+    std::vector<std::pair<juce::File, FileStamp>> stamps;
 
     if (! folder.isDirectory())
     {
@@ -370,16 +373,52 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
     }
     else
     {
-        const auto add = [&] (juce::File const& file, FileStamp const& stamp)
+        const auto add = [&] (FolderListing::Item const& item)
         {
-            Found f { file, stamp };
-            if (auto known = index.find (file.getFullPathName()); known != index.end() && known->second.stamp == f.stamp)
+            Found f { item.file, item.stamp, item.exactName };
+            if (auto known = index.find (item.file.getFullPathName()); known != index.end() && known->second.stamp == f.stamp)
                 f.known = &known->second;
             found.push_back (std::move (f));
         };
-        const auto addGroup = [&] (juce::File const& dir) { next->groups.add (groupOf (dir.getChildFile ("x"))); };
-        if (! listFolder (folder, shouldStop, add, addGroup))
-            return nullptr;
+        const auto addGroup = [&] (FolderListing::Item const& item)
+        {
+            // A folder whose name is not text cannot be named to move a sound into it.
+            if (item.exactName)
+                next->groups.add (groupOf (item.file.getChildFile ("x")));
+        };
+        const auto cannotList = [&] (juce::File const& dir, juce::String const& why)
+        {
+            Entry e;
+            e.file = dir;
+            e.group = groupOf (dir);
+            e.name = dir.getFileName();
+            e.isFolder = true;
+            e.failure = "this group could not be read: " + why;
+            e.description = e.failure;
+            e.searchText = searchable (e.name + "\n" + e.group);
+            unlisted.push_back (std::move (e));
+        };
+        juce::String problem;
+        const auto stamped = [&] (juce::File const& dir, FileStamp const& stamp) { stamps.emplace_back (dir, stamp); };
+        if (! listFolder (folder, shouldStop, add, addGroup, cannotList, problem, stamped))
+        {
+            if (problem.isEmpty())
+                return nullptr;
+            next->problem = problem;
+        }
+    }
+    next->groups.sortNatural();
+
+    // Every file known as it is, and no other: the latest snapshot stands, nothing copied or sorted.
+    if (next->problem.isEmpty() && unlisted.empty() && ! lastHadUnlisted && found.size() == index.size()
+        && std::all_of (found.begin(), found.end(), [] (Found const& f) { return f.known != nullptr; }))
+    {
+        auto last = latest();
+        if (last->problem.isEmpty() && last->groups == next->groups && last->entries.size() == found.size())
+        {
+            folderStamps = std::move (stamps);
+            return last;
+        }
     }
 
     // The framework's JSON parser takes a global lock for every member name: reading on several
@@ -391,7 +430,7 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
             continue;
         if (shouldStop != nullptr && shouldStop())
             return nullptr;
-        next->entries[i] = readEntry (found[i].file, found[i].stamp);
+        next->entries[i] = readEntry (found[i].file, found[i].stamp, found[i].exactName);
     }
 
     std::map<juce::String, Entry> nextIndex;
@@ -400,6 +439,11 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
         if (found[i].known != nullptr)
             next->entries[i] = *found[i].known;
         nextIndex.emplace (found[i].file.getFullPathName(), next->entries[i]);
+    }
+    for (auto& e : unlisted)
+    {
+        next->groups.removeString (groupOf (e.file.getChildFile ("x")));   // nothing can be moved into it
+        next->entries.push_back (std::move (e));
     }
 
     {
@@ -415,6 +459,8 @@ std::shared_ptr<const Snapshot> SoundLibrary::scan (std::function<bool()> const&
         next->entries = std::move (sorted);
     }
     next->groups.sortNatural();
+    folderStamps = std::move (stamps);
+    lastHadUnlisted = ! unlisted.empty();
 
     const std::lock_guard<std::mutex> swap (latestLock);
     next->generation = sameContent (*next, *current) ? current->generation : current->generation + 1;
@@ -523,10 +569,49 @@ juce::Result SoundLibrary::rename (juce::File sound, juce::String const& newName
         return juce::Result::fail ("no free name for " + quoted (name));
     }
 
+    // A number typed before the name of a numbered sound ("3 Heavy" for "2 Heavy") is its new
+    // place in the group: it takes the old number's place, and the name inside stays without it.
+    auto prefix = numberBefore (sound.getFileNameWithoutExtension(), parsed.name);
+    auto inside = name;
+    if (const auto typed = name.initialSectionContainingOnly ("0123456789");
+        prefix.isNotEmpty() && typed.isNotEmpty() && name.substring (typed.length()).startsWithChar (' ')
+        && name.substring (typed.length()).trim().isNotEmpty())
+    {
+        prefix = typed + " ";
+        inside = name.substring (typed.length()).trim();
+    }
+
+    // Its own name again, or only another case ("verse" to "Verse"): the file keeps its name (in
+    // the case typed) instead of taking "Verse 2" beside itself, and is replaced in one step.
+    const auto stem = prefix + fileNameFor (inside);
+    if (stem.equalsIgnoreCase (sound.getFileNameWithoutExtension()))
+    {
+        const auto target = dir.getChildFile (stem + sound.getFileExtension());
+        if (target.getFileName() == sound.getFileName() && parsed.name == inside)
+        {
+            made = sound;
+            return juce::Result::ok();   // nothing to change
+        }
+        juce::File fresh;
+        auto hiddenFor = [&root] (juce::String const& n) { return withName (root, n); };
+        if (auto r = writeFreshSound (dir, inside, [&] (juce::String const&) { return hiddenFor (inside); }, fresh, ".renaming ");
+            r.failed())
+            return r;
+        if (! replaceFile (fresh, target))
+        {
+            fresh.deleteFile();
+            return juce::Result::fail ("could not rename " + sound.getFullPathName());
+        }
+        // Where case matters, the old name is another file still.
+        if (target.getFileName() != sound.getFileName() && sound.existsAsFile() && ! sameFile (sound, target))
+            sound.deleteFile();
+        made = target;
+        return juce::Result::ok();
+    }
+
     // The new file is complete before the old one goes: at worst, for a moment, there are two.
-    const auto prefix = numberBefore (sound.getFileNameWithoutExtension(), parsed.name);
     auto contentFor = [&root] (juce::String const& n) { return withName (root, n); };
-    if (auto r = writeFreshSound (dir, name, contentFor, made, prefix); r.failed())
+    if (auto r = writeFreshSound (dir, inside, contentFor, made, prefix); r.failed())
         return r;
     if (! sound.deleteFile())
     {
@@ -617,8 +702,8 @@ juce::Result SoundLibrary::createGroup (juce::String const& name, juce::String& 
         switch (moveToNewName (hidden, target))
         {
             case Claimed::done:      made = groupName; return juce::Result::ok();
-            case Claimed::nameTaken: hidden.deleteRecursively(); continue;
-            case Claimed::failed:    hidden.deleteRecursively(); return juce::Result::fail ("could not make the group " + quoted (name));
+            case Claimed::nameTaken: FolderListing::removeRecursively (hidden); continue;
+            case Claimed::failed:    FolderListing::removeRecursively (hidden); return juce::Result::fail ("could not make the group " + quoted (name));
         }
     }
     return juce::Result::fail ("no free name for " + quoted (name));
@@ -645,7 +730,7 @@ juce::Result SoundLibrary::addGroup (juce::String const& name, std::vector<thr::
                                         file, juce::String ((int) i + 1) + " ");
         if (r.failed())
         {
-            hidden.deleteRecursively();
+            FolderListing::removeRecursively (hidden);
             return r;
         }
     }
@@ -657,10 +742,10 @@ juce::Result SoundLibrary::addGroup (juce::String const& name, std::vector<thr::
         {
             case Claimed::done:      made = groupName; return juce::Result::ok();
             case Claimed::nameTaken: continue;
-            case Claimed::failed:    hidden.deleteRecursively(); return juce::Result::fail ("could not make the group " + quoted (name));
+            case Claimed::failed:    FolderListing::removeRecursively (hidden); return juce::Result::fail ("could not make the group " + quoted (name));
         }
     }
-    hidden.deleteRecursively();
+    FolderListing::removeRecursively (hidden);
     return juce::Result::fail ("no free name for " + quoted (name));
 }
 

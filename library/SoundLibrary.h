@@ -46,8 +46,11 @@ public:
 
     /** Reads the folder into a new snapshot and keeps it as the latest. Files whose stamp is the
         one the index holds are not read again. shouldStop, asked between files, ends the scan
-        early: nothing is kept then, and the result is null. */
-    std::shared_ptr<const Snapshot> scan (std::function<bool()> const& shouldStop = nullptr);
+        early: nothing is kept then, and the result is null.
+        quick looks only at the folders first: when none of them changed since the last scan (no
+        file in them made, removed or renamed), the latest snapshot stands without a look at any
+        file. A file rewritten in place is seen by the next scan that is not quick. */
+    std::shared_ptr<const Snapshot> scan (std::function<bool()> const& shouldStop = nullptr, bool quick = false);
 
     /** The snapshot of the last scan; an empty one before the first. */
     std::shared_ptr<const Snapshot> latest() const;
@@ -110,7 +113,7 @@ public:
     static FileStamp stampOf (juce::File const& file);
 
 private:
-    Entry readEntry (juce::File const& file, FileStamp const& stamp) const;
+    Entry readEntry (juce::File const& file, FileStamp const& stamp, bool exactName) const;
     /** Writes contentFor (name) as a new sound file in dir, named after the sound (after
         stemPrefix); when the name is taken, "name 2", "name 3" … both as the file's name and as the
         name inside. */
@@ -122,6 +125,8 @@ private:
 
     std::mutex scanLock;                     // one scan at a time
     std::map<juce::String, Entry> index;     // scanLock: what the last scan read, by full path
+    std::vector<std::pair<juce::File, FileStamp>> folderStamps;   // scanLock: every folder the last scan listed
+    bool lastHadUnlisted = false;            // scanLock: the last scan listed a folder it could not read
 
     mutable std::mutex latestLock;           // held only to copy or swap the pointer
     std::shared_ptr<const Snapshot> current;

@@ -1,14 +1,23 @@
 #include "ui/Dialog.h"
+
 #include "corla/Fonts.h"
 #include "corla/LookAndFeel.h"
 #include "corla/Palette.h"
 #include "ui/Colours.h"
+
+#include <cmath>
 
 namespace ambyui
 {
 namespace
 {
 constexpr int boxWidth = 340;
+constexpr int baseBoxHeight = 170;
+constexpr int messageWidth = 300;
+constexpr int messageHeight = 48;   // three lines
+constexpr int choiceTextLeft = 86;  // a choice's text, right of its number
+
+juce::Font choiceFont() { return corla::Fonts::regular (13.0f).withExtraKerningFactor (0.06f); }
 constexpr juce::juce_wchar leftQuote = 0x201c;
 constexpr juce::juce_wchar rightQuote = 0x201d;
 
@@ -64,6 +73,24 @@ void Dialog::open (const juce::String& titleText, const juce::String& messageTex
     title = titleText;
     message = messageText;
     choices = choiceTexts;
+
+    // A message longer than the box's three lines (a list of what a restore puts where) makes the
+    // box taller, as far as the panel allows, instead of being cut.
+    {
+        juce::TextLayout layout;
+        layout.createLayout (quotedMessage (message), (float) messageWidth);
+        const auto room = juce::jmax (0, getParentHeight() - 40 - baseBoxHeight);
+        messageExtra = juce::jlimit (0, room, (int) std::ceil (layout.getHeight()) - messageHeight);
+    }
+
+    // Choices are shown whole: a slot's name of up to 63 characters widens the box.
+    {
+        float widest = 0.0f;
+        for (auto const& c : choices)
+            widest = juce::jmax (widest, choiceFont().getStringWidthFloat (c));
+        const auto room = juce::jmax (boxWidth, getParentWidth() - 40);
+        widthNow = juce::jlimit (boxWidth, room, (int) std::ceil (widest) + choiceTextLeft + 60);
+    }
     onConfirm = std::move (onConfirmToUse);
     onChoice = std::move (onChoiceToUse);
 
@@ -150,14 +177,15 @@ void Dialog::forgetHover()
 //==============================================================================
 juce::Rectangle<int> Dialog::boxBounds() const
 {
-    const auto boxHeight = choices.isEmpty() ? 170 : 290;
-    return { (getWidth() - boxWidth) / 2, (getHeight() - boxHeight) / 2, boxWidth, boxHeight };
+    const auto boxHeight = ! choices.isEmpty() ? 290 : progressMode || entryMode ? baseBoxHeight : baseBoxHeight + messageExtra;
+    const auto width = choices.isEmpty() ? boxWidth : widthNow;
+    return { (getWidth() - width) / 2, (getHeight() - boxHeight) / 2, width, boxHeight };
 }
 
 juce::Rectangle<int> Dialog::choiceRow (int index) const
 {
     const auto box = boxBounds();
-    return { box.getX() + 60, box.getY() + 76 + 30 * index, 220, 26 };
+    return { box.getX() + 60, box.getY() + 76 + 30 * index, box.getWidth() - 120, 26 };
 }
 
 int Dialog::choiceAt (juce::Point<int> position) const
@@ -182,12 +210,12 @@ void Dialog::layoutButtons()
 
     if (confirmButton.isVisible())
     {
-        cancelButton.setBounds (box.getX() + 86, y, 80, 26);
-        confirmButton.setBounds (box.getX() + 174, y, 80, 26);
+        cancelButton.setBounds (box.getCentreX() - 84, y, 80, 26);
+        confirmButton.setBounds (box.getCentreX() + 4, y, 80, 26);
     }
     else
     {
-        cancelButton.setBounds (box.getX() + 130, y, 80, 26);
+        cancelButton.setBounds (box.getCentreX() - 40, y, 80, 26);
     }
 }
 
@@ -261,7 +289,7 @@ void Dialog::paint (juce::Graphics& g)
 
     g.setColour (corla::Palette::strong);
     g.setFont (corla::Fonts::medium (14.5f).withExtraKerningFactor (0.16f));
-    g.drawText (title, x, y + 18, boxWidth, 18, juce::Justification::centred, true);
+    g.drawText (title, x, y + 18, box.getWidth(), 18, juce::Justification::centred, true);
 
     const auto accent = accentColour();
 
@@ -290,9 +318,9 @@ void Dialog::paint (juce::Graphics& g)
     {
         g.setColour (corla::Palette::text);
         g.setFont (corla::Fonts::regular (13.2f).withExtraKerningFactor (0.12f));
-        g.drawText (message, x + 20, y + 46, 300, 15, juce::Justification::centred, true);
+        g.drawText (message, x + 20, y + 46, box.getWidth() - 40, 15, juce::Justification::centred, true);
 
-        g.setFont (corla::Fonts::regular (13.0f).withExtraKerningFactor (0.06f));
+        g.setFont (choiceFont());
 
         for (int i = 0; i < choices.size(); ++i)
         {
@@ -302,7 +330,8 @@ void Dialog::paint (juce::Graphics& g)
             g.setColour (lit ? accent : corla::Palette::muted);
             g.drawText (juce::String (i + 1), x + 60, rowY, 12, 26, juce::Justification::centredLeft, true);
             g.setColour (lit ? accent : corla::Palette::strong);
-            g.drawText (choices[i], x + 86, rowY, 194, 26, juce::Justification::centredLeft, true);
+            g.drawText (choices[i], x + choiceTextLeft, rowY, box.getWidth() - choiceTextLeft - 60, 26,
+                        juce::Justification::centredLeft, true);
         }
         return;
     }
@@ -348,7 +377,8 @@ void Dialog::paintMessage (juce::Graphics& g, juce::Rectangle<int> box) const
 {
     auto text = quotedMessage (message);
 
-    const juce::Rectangle<float> area ((float) box.getX() + 20.0f, (float) box.getY() + 56.0f, 300.0f, 48.0f);
+    const juce::Rectangle<float> area ((float) box.getX() + 20.0f, (float) box.getY() + 56.0f, (float) messageWidth,
+                                       (float) (messageHeight + messageExtra));
     juce::TextLayout layout;
     layout.createLayout (text, area.getWidth());
 

@@ -77,6 +77,9 @@ private:
     juce::Colour accentColour() const;
     void paintMessage (juce::Graphics&, juce::Rectangle<int> box) const;
 
+    int messageExtra = 0;   // the box's height beyond its own for a long message
+    int widthNow = 340;     // the box's width for the choices shown
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dialog)
 };
 } // namespace ambyui

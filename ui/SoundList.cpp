@@ -117,8 +117,16 @@ void SoundList::paintRow (juce::Graphics& g, Row const& row, int width, int heig
 
     g.setFont (nameFont());
     g.setColour (row.damaged ? corla::Palette::text : corla::Palette::strong);
-    g.drawText (row.name, juce::Rectangle<float> (left, 5.0f, juce::jmax (0.0f, nameRight - left), 20.0f),
-                juce::Justification::centredLeft, true);
+    const auto nameArea = juce::Rectangle<float> (left, 5.0f, juce::jmax (0.0f, nameRight - left), 20.0f);
+    g.drawText (row.name, nameArea, juce::Justification::centredLeft, true);
+    if (row.fileName.isNotEmpty())
+    {
+        // The file's own name, after the sound's, where they differ.
+        const auto shift = juce::jmin (nameArea.getWidth(), nameFont().getStringWidthFloat (row.name) + 8.0f);
+        g.setFont (groupFont());
+        g.setColour (corla::Palette::muted);
+        g.drawText ("FILE " + row.fileName, nameArea.withTrimmedLeft (shift), juce::Justification::centredLeft, true);
+    }
 
     g.setFont (descriptionFont());
     g.setColour (row.damaged ? warning : corla::Palette::muted);
@@ -135,8 +143,15 @@ void SoundList::paintListBoxItem (int row, juce::Graphics& g, int width, int hei
 
 void SoundList::selectedRowsChanged (int)
 {
+    // The list selects the row under a right click before it says that it was clicked: the
+    // button held down now tells that the row is chosen for its menu, not to be played.
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto buttons = source.getCurrentModifiers();
+    const bool forMenu = buttons.isPopupMenu();
+    if (buttons.isAnyMouseButtonDown())
+        changedAtPress = source.getLastMouseDownTime();   // this press chose something
     if (onSelectionChanged != nullptr)
-        onSelectionChanged (! quiet);
+        onSelectionChanged (! quiet && ! forMenu);
 }
 
 void SoundList::returnKeyPressed (int)
@@ -147,9 +162,18 @@ void SoundList::returnKeyPressed (int)
 
 void SoundList::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && onMenu != nullptr)
-        onMenu (row, e.getScreenPosition());
+    if (e.mods.isPopupMenu())
+    {
+        if (onMenu != nullptr)
+            onMenu (row, e.getScreenPosition());
+        return;
+    }
+    // A plain click on the one row chosen, which the click did not choose: once more.
+    if (e.mouseWasClicked() && changedAtPress != e.mouseDownTime && ! e.mods.isCommandDown() && ! e.mods.isShiftDown()
+        && getNumSelectedRows() == 1 && isRowSelected (row) && onChosenAgain != nullptr)
+        onChosenAgain (row);
 }
+
 
 juce::String SoundList::getTooltipForRow (int row)
 {
@@ -157,7 +181,8 @@ juce::String SoundList::getTooltipForRow (int row)
         return {};
     const auto r = rowAt (row);
     // A name or a description too long for the row is read in full here.
-    return r.damaged ? r.name + ": " + r.description : r.name + "\n" + r.description;
+    const auto file = r.fileName.isNotEmpty() ? "\nFile: " + r.fileName : juce::String();
+    return r.damaged ? r.name + ": " + r.description : r.name + file + "\n" + r.description;
 }
 
 void SoundList::mouseMove (const juce::MouseEvent& e)

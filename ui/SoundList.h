@@ -24,6 +24,7 @@ public:
     struct Row
     {
         juce::String name;
+        juce::String fileName;      // the file's name where it is not the sound's: shown after it
         juce::String group;
         juce::String description;   // or why the file is damaged
         bool damaged = false;
@@ -46,8 +47,11 @@ public:
     /** The text shown where there are no rows. */
     void setEmptyText (juce::String const& text);
 
-    /** The selection changed: by the user (a click or a key), or by the owner. */
+    /** The selection changed: by the user (a click or a key), or by the owner. A right click that
+        chooses the row under the pointer for its menu counts as the owner's: it plays nothing. */
     std::function<void (bool byUser)> onSelectionChanged;
+    /** The one row chosen was clicked again (no key held): the user wants it once more. */
+    std::function<void (int row)> onChosenAgain;
     /** Enter was pressed on the list. */
     std::function<void()> onReturn;
     /** A row was clicked with the right button (or with Ctrl on a Mac): the row and the place. */
@@ -80,6 +84,7 @@ private:
     juce::String emptyText;
     int hoveredRow = -1;
     bool quiet = false;   // the owner changes the rows or the selection: not the user
+    juce::Time changedAtPress;   // when the press that last changed the selection went down
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundList)
 };

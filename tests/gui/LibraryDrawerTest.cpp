@@ -2,6 +2,7 @@
 // user drives it: clicks and keys on the list, typing in the search field, the buttons, the menu's
 // commands and the dialog. Also pictures of the drawer at 100 % and 150 %.
 
+#include "corla/Fonts.h"
 #include "editor/AmbyControlEditor.h"
 #include "editor/AmbyControlPanel.h"
 #include "tests/gui/WidgetHarness.h"
@@ -12,6 +13,14 @@
 #include "thr/ToneModel.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 using namespace lookprobe;
 using namespace widgettest;
@@ -66,9 +75,9 @@ struct LibraryDrawerFixture : optest::OperationFixture
     }
 
     /** The editor on screen with the library open and listed. */
-    AmbyControlPanel& openLibrary (bool connect = true)
+    AmbyControlPanel& openLibrary (bool connect = true, int answerTimeoutMs = 1000)
     {
-        auto& harness = connect ? connected() : make ([] (thr::SimulatedThr30& amp) { amp.unplug(); });
+        auto& harness = connect ? connected ({}, answerTimeoutMs) : make ([] (thr::SimulatedThr30& amp) { amp.unplug(); });
         editor = std::make_unique<AmbyControlEditor> (*harness.processor);
         screen = std::make_unique<OnScreen> (*editor);
         auto& p = editor->panel;
@@ -129,6 +138,40 @@ struct LibraryDrawerFixture : optest::OperationFixture
             screen->click (at);
         }
         testwait::pump (20);
+    }
+
+    /** Clicks the row of this sound with the right button, as the user does for its menu. */
+    void rightClickSound (juce::String const& name)
+    {
+        const auto row = rowOf (name);
+        ASSERT_GE (row, 0) << name;
+        auto& list = drawer().list;
+        list.scrollToEnsureRowIsOnscreen (row);
+        const auto at = editor->getLocalPoint (&list, list.getRowPosition (row, true).getCentre()).toFloat();
+        auto* peer = editor->getPeer();
+        const auto t = juce::Time::currentTimeMillis() + 5000 + ++clicks * 1000;
+        const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 1.0f, 0.0f, t);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, right, 1.0f, 0.0f, t + 10);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 1.0f, 0.0f, t + 20);
+        testwait::pump (20);
+    }
+
+    /** The window of the menu that is open, or null. */
+    juce::Component* openMenu()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != editor.get() && c->isShowing() && c->isCurrentlyModal (false))
+                return c;
+        return nullptr;
+    }
+
+    /** The name of the sound the engine plays now. */
+    juce::String playing()
+    {
+        const std::lock_guard<std::mutex> g (h->sync().lock);
+        return h->sync().currentPresetName;
     }
 
     /** A key as the window gets it from the keyboard. */
@@ -222,6 +265,34 @@ TEST_F (LibraryDrawerFixture, ClicksAndArrowKeysPlayEachSoundExactly)
     EXPECT_TRUE (amPlaying (gig[0]));
 }
 
+TEST_F (LibraryDrawerFixture, RightClicksOpenTheMenuAndClicksOnTheChosenSoundPlayItAgain)
+{
+    auto& p = openLibrary();
+    clickSound ("Clean");
+    ASSERT_TRUE (amPlaying (clean));
+
+    // The menu of the row under the pointer, in the editor's look; the tweaked sound stays.
+    rightClickSound ("Lead");
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return openMenu() != nullptr; }));
+    EXPECT_EQ (&openMenu()->getLookAndFeel(), &p.lookAndFeel);
+    EXPECT_EQ (drawer().selectedFiles(), std::vector<juce::File> { lead });
+    testwait::pump (100);
+    EXPECT_EQ (playing(), "Clean");
+    EXPECT_TRUE (playsFile (*h->amp, clean));
+
+    // Gone again: the keys move through the list (and play) as before.
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return openMenu() == nullptr && drawer().list.hasKeyboardFocus (true); }));
+    press (juce::KeyPress (juce::KeyPress::upKey));
+    ASSERT_TRUE (amPlaying (heavy));
+
+    // After a knob was turned, a click on the sound chosen brings its sound back.
+    h->setPlain (ambyc::gain, 0.95f);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! playsFile (*h->amp, heavy) && ! h->sync().hasWork(); }));
+    clickSound ("Heavy");
+    EXPECT_TRUE (amPlaying (heavy));
+}
+
 TEST_F (LibraryDrawerFixture, TheSearchFiltersAsYouTypeAndEscapeClearsThenCloses)
 {
     auto& p = openLibrary();
@@ -297,6 +368,80 @@ TEST_F (LibraryDrawerFixture, WithoutTheAmpBrowsingAndFileWorkGoOn)
     EXPECT_FALSE (crunch.exists());
 }
 
+TEST_F (LibraryDrawerFixture, TheMenusRenameTakesTypingAtOnceAndTheStatusSaysWhatHappened)
+{
+    auto& p = openLibrary();
+    rightClickSound ("Crunch");
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return openMenu() != nullptr; }));
+
+    // "Rename…", the menu's first item, chosen with the keys in the menu's own window.
+    auto* menu = openMenu();
+    testwait::pump (300);   // the menu takes a choice only a moment after it opened
+    menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    testwait::pump (20);
+    menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.isVisible() && p.dialog.entryMode; }));
+    testwait::pump (60);   // the menu's last word comes after the dialog
+    ASSERT_EQ (p.dialog.entry.getText(), "Crunch");
+
+    type ("Clean");   // taken
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return rowOf ("Clean 2") >= 0; }));
+    testwait::pump (100);
+    EXPECT_EQ (drawer().statusText(), "Renamed to " + utf8 ("\xe2\x80\x9c" "Clean 2" "\xe2\x80\x9d") + ": the name was taken");
+
+    // The dialog gone, the keys move through the list again.
+    press (juce::KeyPress (juce::KeyPress::upKey));
+    ASSERT_TRUE (amPlaying (clean));
+
+    // The amp's state as it is now wins over a note on the choice.
+    clickSound ("Lead");
+    clickSound ("Heavy", juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (drawer().statusText(), "2 sounds chosen");
+    h->amp->unplug();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer().statusText() == "THR30II not connected: choosing a sound does not play it"; }));
+    clickSound ("Clean", juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (drawer().statusText(), "THR30II not connected: choosing a sound does not play it");
+    h->amp->replug();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer().statusText() == "10 sounds"; }, 20000)) << drawer().statusText();
+}
+
+#if ! JUCE_WINDOWS
+TEST_F (LibraryDrawerFixture, APipePutInASoundsPlaceIsNotReadWhenItIsChosen)
+{
+    openLibrary();
+    clickSound ("Clean");
+    ASSERT_TRUE (amPlaying (clean));
+
+    // Between two scans another program puts a pipe where Crunch was, and writes a whole sound
+    // into it as soon as anyone reads.
+    const auto text = crunch.loadFileAsString();
+    ASSERT_TRUE (crunch.deleteFile());
+    ASSERT_EQ (::mkfifo (crunch.getFullPathName().toRawUTF8(), 0600), 0);
+    std::atomic<bool> stop { false };
+    std::thread writer ([&]
+    {
+        while (! stop)
+        {
+            const int fd = ::open (crunch.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                continue;
+            }
+            [[maybe_unused]] const auto written = ::write (fd, text.toRawUTF8(), text.getNumBytesAsUTF8());
+            ::close (fd);
+        }
+    });
+
+    clickSound ("Crunch");
+    EXPECT_TRUE (drawer().statusText().contains ("not a plain file")) << drawer().statusText();
+    EXPECT_EQ (playing(), "Clean");
+    stop = true;
+    writer.join();
+}
+#endif
+
 TEST_F (LibraryDrawerFixture, AddCurrentSoundKeepsTheAmpsSoundUnderANewName)
 {
     auto& p = openLibrary();
@@ -323,10 +468,28 @@ TEST_F (LibraryDrawerFixture, StoreToAmpGoesThroughTheSaveToAmpDialog)
     // The sound played is changed on the amp; the store takes the file's sound all the same.
     h->amp->modify ([] (thr::Thr30State& st) { st.current.values[{ 0x10C, 0x58 }] = thr::floatBits (0.11f); });
 
+    {
+        // A slot holding a long name, as the amp takes up to 63 characters.
+        const std::lock_guard<std::mutex> g (h->sync().lock);
+        h->sync().presetNames[1] = "Crunch Rhythm Big Room Stereo Wide With Slapback";
+    }
+
     screen->click (centreIn (p, drawer().storeButton));
     ASSERT_TRUE (p.dialog.isVisible());
     EXPECT_EQ (p.dialog.title, "SAVE TO AMP");
     EXPECT_EQ (p.dialog.message, "Choose a slot for " + utf8 ("\xe2\x80\x9c" "Heavy" "\xe2\x80\x9d"));
+    {
+        // Every slot's name is shown whole, inside the box.
+        const auto font = corla::Fonts::regular (13.0f).withExtraKerningFactor (0.06f);
+        for (int i = 0; i < p.dialog.choices.size(); ++i)
+        {
+            const auto row = p.dialog.choiceRow (i);
+            EXPECT_LE (font.getStringWidthFloat (p.dialog.choices[i]), (float) (row.getRight() - row.getX() - 26)) << p.dialog.choices[i];
+            EXPECT_TRUE (p.dialog.boxBounds().contains (row));
+        }
+    }
+    testwait::pump (60);
+    saveArtefact (snapshot (*editor), "library-store");
     screen->click (editor->getLocalPoint (&p.dialog, p.dialog.choiceRow (3).getCentre()));
     ASSERT_TRUE (p.dialog.confirmButton.isVisible());
     screen->click (centreIn (p, p.dialog.confirmButton));
@@ -346,7 +509,20 @@ TEST_F (LibraryDrawerFixture, AGroupOfFiveBecomesTheAmpsPresets)
 
     drawer().libraryToAmp();
     ASSERT_TRUE (p.dialog.confirmButton.isVisible());
-    EXPECT_EQ (p.dialog.message, "Replace all the presets of the amp\nwith " + utf8 ("\xe2\x80\x9c" "Gig" "\xe2\x80\x9d?"));
+    // What goes where, in place of what.
+    juce::String expected = "Replace all the presets of the amp\nwith " + utf8 ("\xe2\x80\x9c" "Gig" "\xe2\x80\x9d?\n");
+    for (int i = 0; i < 5; ++i)
+        expected << "\n" << i + 1 << "  " << utf8 ("\xe2\x80\x9c") << "Song " << i + 1 << utf8 ("\xe2\x80\x9d") << "  in place of  "
+                 << utf8 ("\xe2\x80\x9c") << h->amp->state().presets[(size_t) i].name << utf8 ("\xe2\x80\x9d");
+    EXPECT_EQ (p.dialog.message, expected);
+    {
+        // All of it is shown: the box grows, its buttons below the last line.
+        juce::TextLayout layout;
+        layout.createLayout (ambyui::Dialog::quotedMessage (p.dialog.message), 300.0f);
+        EXPECT_GE (p.dialog.confirmButton.getY(), p.dialog.boxBounds().getY() + 56 + (int) layout.getHeight());
+    }
+    testwait::pump (60);
+    saveArtefact (snapshot (*editor), "library-to-amp");
     screen->click (centreIn (p, p.dialog.confirmButton));
     EXPECT_TRUE (p.dialog.progressMode);
     ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }, 60000));
@@ -402,6 +578,8 @@ TEST_F (LibraryDrawerFixture, AmpAndBackupIntoTheLibrary)
     chosen = temp.file ("Friday.thrl6a");
     optest::Completions backedUp;
     ASSERT_TRUE (optest::waitIdle (*h));
+    drawer().refresh();   // the operation has settled: what it did is still said
+    EXPECT_TRUE (drawer().statusText().startsWith (utf8 ("Added the group \xe2\x80\x9c" "Amp 20"))) << drawer().statusText();
     ASSERT_TRUE (h->sync().backUp (chosen, backedUp.record()));
     ASSERT_TRUE (backedUp.wait());
     ASSERT_TRUE (optest::waitIdle (*h));
@@ -413,9 +591,33 @@ TEST_F (LibraryDrawerFixture, AmpAndBackupIntoTheLibrary)
     EXPECT_EQ (drawer().statusText(), utf8 ("Added the group \xe2\x80\x9c" "Friday" "\xe2\x80\x9d"));
 }
 
+TEST_F (LibraryDrawerFixture, ClosingTheEditorWhileTheAmpIsReadStillMakesTheGroup)
+{
+    // The link waits for ever, so that the amp can keep the fifth name's answer as long as it likes.
+    openLibrary (true, -1);
+    h->amp->addFault ({ thr::SimulatedThr30::FaultAction::Hold, thr::SimulatedThr30::Request::AskPresetName, 5, 0 });
+    drawer().ampToLibrary();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->amp->held() == 1; }));
+
+    editor.reset();   // the window closes with the progress box up
+    h->amp->clearFaults();
+    h->amp->releaseHeld();
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! h->sync().operationInProgress(); }, 60000));
+
+    // The work ran to its end on a library of its own: the group is there, whole.
+    juce::StringArray groups;
+    for (auto const& name : librarytest::visibleChildren (sounds.folder))
+        if (name.startsWith ("Amp "))
+            groups.add (name);
+    ASSERT_EQ (groups.size(), 1) << groups.joinIntoString (", ");
+    EXPECT_EQ (librarytest::visibleChildren (sounds.folder.getChildFile (groups[0])).size(), 5);
+}
+
 TEST_F (LibraryDrawerFixture, Pictures)
 {
     auto& p = openLibrary();
+    writeSound (sounds.folder, "Wonderwall verse.thrl6p", "Crunch");   // a file named otherwise than its sound
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return drawer().list.getRowCount() == 11; }));
     clickSound ("Lead");
     ASSERT_TRUE (amPlaying (lead));
     testwait::pump (200);

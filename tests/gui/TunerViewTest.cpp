@@ -169,8 +169,8 @@ TEST_F (Tuner, TakesTheDrawersPlaceInTurnWithTheScopesAndTheLibrary)
     EXPECT_EQ (p.getWidth(), 1100);
     EXPECT_FALSE (processor.scopeEnabled.load());
 
-    // The strip keeps its order: the tuner's button left of the library's, the preset group left
-    // of both.
-    EXPECT_LT (p.tunerButton.getRight(), p.libraryButton.getX());
-    EXPECT_LT (p.presetGroup.getRight(), p.tunerButton.getX());
+    // The tuner's button stands in the header, between the set list's steps and the title, clear
+    // of the preset strip (which is full).
+    EXPECT_LE (p.tunerButton.getBottom(), 54);
+    EXPECT_GT (p.tunerButton.getX(), p.setListStrip.getRight());
 }

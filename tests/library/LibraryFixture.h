@@ -1,6 +1,7 @@
 #pragma once
 // A library folder of the test's own, and sound files to put into it.
 
+#include "library/FolderListing.h"
 #include "library/SoundLibrary.h"
 #include "tests/core/ToneFixtures.h"
 #include "thr/JsonText.h"
@@ -38,7 +39,7 @@ struct TestFolder
             folder = juce::File (pattern);
        #endif
     }
-    ~TestFolder() { folder.deleteRecursively(); }
+    ~TestFolder() { library::FolderListing::removeRecursively (folder); }
 
     juce::File folder;
 };

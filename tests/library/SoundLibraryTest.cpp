@@ -4,6 +4,7 @@
 
 #include "library/NewFile.h"
 #include "library/SoundLibrary.h"
+#include "library/SoundSearch.h"
 #include "library/Trash.h"
 #include "thr/BackupFile.h"
 
@@ -67,6 +68,30 @@ TEST (SoundLibrary, ListsSoundsByGroupWithTheirDescription)
     EXPECT_TRUE (snapshot->problem.isEmpty());
 }
 
+TEST (SoundLibrary, AFileNamedOtherwiseShowsItsNameIsFoundByItAndSortedByWhatIsShown)
+{
+    TestFolder t;
+    writeSound (t.folder, "Wonderwall verse.thrl6p", "Crunch");
+    writeSound (t.folder, "Amber.thrl6p", "Amber");
+    writeSound (t.folder, "Zed.thrl6p", "Able");
+    writeSound (t.folder.getChildFile ("Gig"), "2 Solo.thrl6p", "Solo");      // the number orders the group
+    writeSound (t.folder.getChildFile ("Gig"), "1 Intro.thrl6p", "Intro");
+    writeSound (t.folder, "Slash_Riff.thrl6p", "Slash/Riff");                 // a name a file cannot hold as it is
+
+    SoundLibrary library (t.folder);
+    const auto snapshot = library.scan();
+    EXPECT_EQ (namesOf (*snapshot), juce::StringArray ({ "Able", "Amber", "Crunch", "Slash/Riff", "Gig/Intro", "Gig/Solo" }));
+
+    juce::StringArray files;
+    for (auto const& e : snapshot->entries)
+        files.add (e.fileName);
+    EXPECT_EQ (files, juce::StringArray ({ "Zed", "", "Wonderwall verse", "", "", "" }));
+
+    const auto found = library::search (*snapshot, "wonderwall");
+    ASSERT_EQ (found.size(), 1u);
+    EXPECT_EQ (snapshot->entries[(size_t) found[0]].name, "Crunch");
+}
+
 TEST (SoundLibrary, DamagedAndForeignFilesAreListedWithWhatOpeningThemSays)
 {
     TestFolder t;
@@ -121,7 +146,7 @@ TEST (SoundLibrary, FilesNoPresetCanBeAreRefusedWithoutReadingThem)
     const auto snapshot = library.scan();   // a pipe must not hold it up
 
     ASSERT_EQ (snapshot->entries.size(), 3u);
-    EXPECT_EQ (entryNamed (*snapshot, "Pipe")->failure, "not a plain file");
+    EXPECT_EQ (entryNamed (*snapshot, "Pipe")->failure, "not a plain file (a pipe or a device): it is not opened");
     EXPECT_TRUE (entryNamed (*snapshot, "Huge")->failure.startsWith ("too large for a preset"));
     EXPECT_FALSE (entryNamed (*snapshot, "Good")->damaged());
 }
@@ -169,6 +194,53 @@ TEST (SoundLibrary, AScanSeesEveryChangeAndOnlyChanges)
     // A file damaged after it was read is damaged from the next scan on.
     t.folder.getChildFile ("Lead.thrl6p").replaceWithText ("{");
     EXPECT_TRUE (library.scan()->entries.at (0).damaged());
+}
+
+TEST (SoundLibrary, AQuickScanSeesEveryFileMadeRemovedOrRenamedByItsFolder)
+{
+    TestFolder t;
+    writeSound (t.folder, "Clean.thrl6p", "Clean");
+    writeSound (t.folder.getChildFile ("Gig"), "Lead.thrl6p", "Lead");
+    SoundLibrary library (t.folder);
+    const auto first = library.scan();
+    EXPECT_EQ (library.scan (nullptr, true), first);   // quiet: the same snapshot
+
+    struct Case { const char* what; std::function<void()> change; juce::StringArray names; };
+    const Case cases[] = {
+        { "a sound added to a group", [&] { writeSound (t.folder.getChildFile ("Gig"), "Solo.thrl6p", "Solo"); },
+          { "Clean", "Gig/Lead", "Gig/Solo" } },
+        { "a sound renamed in a group", [&] { t.folder.getChildFile ("Gig/Solo.thrl6p").moveFileTo (t.folder.getChildFile ("Gig/Outro.thrl6p")); },
+          { "Clean", "Gig/Lead", "Gig/Outro" } },
+        { "a sound removed at the top", [&] { t.folder.getChildFile ("Clean.thrl6p").deleteFile(); }, { "Gig/Lead", "Gig/Outro" } },
+        { "a new group", [&] { writeSound (t.folder.getChildFile ("Gig/Encore"), "Last.thrl6p", "Last"); },
+          { "Gig/Lead", "Gig/Outro", "Gig/Encore/Last" } },
+    };
+    const auto filesOf = [] (library::Snapshot const& s)
+    {
+        juce::StringArray out;
+        for (auto const& e : s.entries)
+            out.add ((e.group.isEmpty() ? juce::String() : e.group + "/") + e.file.getFileNameWithoutExtension());
+        return out;
+    };
+    for (auto const& c : cases)
+    {
+        c.change();
+        EXPECT_EQ (filesOf (*library.scan (nullptr, true)), c.names) << c.what;
+    }
+
+    // Written over in place, the folder does not tell: the next scan of every file does.
+    const auto lead = t.folder.getChildFile ("Gig/Lead.thrl6p");
+    juce::var root;
+    ASSERT_TRUE (thr::parseJsonFile (lead, root).wasOk());
+    root.getProperty ("data", {}).getProperty ("meta", {}).getDynamicObject()->setProperty ("name", "Leed");
+    {
+        juce::FileOutputStream out (lead);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (0);
+        out.truncate();
+        out.writeText (thr::toJsonText (root), false, false, "\r\n");
+    }
+    EXPECT_EQ (namesOf (*library.scan()), juce::StringArray ({ "Gig/Leed", "Gig/Solo", "Gig/Encore/Last" }));
 }
 
 TEST (SoundLibrary, AScanAskedToStopKeepsNothing)
@@ -267,6 +339,34 @@ TEST (SoundLibrary, RenameDuplicateAndMove)
                juce::StringArray ({ "Lead 2", "Lead 2 2", "Lead copy", "Lead copy 2", "Still broken", "Gig/Heavy", "Gig/Lead" }));
     EXPECT_FALSE (library.rename (t.folder.getChildFile ("Gone.thrl6p"), "X", made).wasOk());
     EXPECT_FALSE (library.rename (t.folder.getChildFile ("Lead 2.thrl6p"), "  ", made).wasOk());
+}
+
+TEST (SoundLibrary, RenamingToItsOwnNameOrANewNumberKeepsTheSoundInPlace)
+{
+    struct Case { const char* what; const char* file; const char* inside; const char* typed; const char* madeFile; const char* madeInside; };
+    const Case cases[] = {
+        { "its own name", "Lead.thrl6p", "Lead", "Lead", "Lead.thrl6p", "Lead" },
+        { "only the case", "verse.thrl6p", "verse", "Verse", "Verse.thrl6p", "Verse" },
+        { "the file's own name, another inside", "Wonderwall verse.thrl6p", "Crunch", "Wonderwall verse", "Wonderwall verse.thrl6p", "Wonderwall verse" },
+        { "a new number in a group of five", "2 Heavy.thrl6p", "Heavy", "3 Heavy", "3 Heavy.thrl6p", "Heavy" },
+        { "the same number", "4 Solo.thrl6p", "Solo", "4 Solo", "4 Solo.thrl6p", "Solo" },
+        { "a number before a plain name", "Riff.thrl6p", "Riff", "2 Riff", "2 Riff.thrl6p", "2 Riff" },
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestFolder t;
+        SoundLibrary library (t.folder);
+        const auto sound = writeSound (t.folder, c.file, c.inside);
+        juce::File made;
+        ASSERT_TRUE (library.rename (sound, c.typed, made).wasOk());
+        EXPECT_EQ (made.getFileName(), c.madeFile);
+        EXPECT_EQ (nameInside (made), c.madeInside);
+        int hidden = 0;
+        EXPECT_EQ (visibleChildren (t.folder, &hidden), juce::StringArray ({ c.madeFile }));   // nothing beside it
+        EXPECT_EQ (hidden, 0);
+        EXPECT_EQ (openingSays (made), "ok");
+    }
 }
 
 TEST (SoundLibrary, GroupsOfFiveKeepTheirOrderAndComeWhole)
@@ -384,11 +484,69 @@ TEST (SoundLibrary, DeletedSoundsGoToTheTrashWithTheirRecord)
     EXPECT_TRUE (dataHome.getChildFile ("Trash/files/Clean.2.thrl6p").existsAsFile());
     EXPECT_TRUE (dataHome.getChildFile ("Trash/info/Clean.2.thrl6p.trashinfo").existsAsFile());
 
+    // A name too long for its record's name still goes, under a shorter name; its record keeps
+    // where it was.
+    const auto longName = juce::String::repeatedString (utf8 ("\xc3\xa9"), 100) + juce::String::repeatedString ("x", 45) + ".thrl6p";
+    const auto longSound = library.getFolder().getChildFile (longName);
+    ASSERT_EQ (::rename (writeSound (library.getFolder(), "Long.thrl6p", "Long").getFullPathName().toRawUTF8(),
+                         longSound.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (longSound.getFileName().getNumBytesAsUTF8(), 252u);
+    ASSERT_TRUE (library.remove (longSound, true).wasOk());
+    EXPECT_FALSE (longSound.exists());
+    const auto inTrash = dataHome.getChildFile ("Trash/info").findChildFiles (juce::File::findFiles, false, "*.thrl6p.trashinfo");
+    bool kept = false;
+    for (auto const& r : inTrash)
+        kept = kept || r.loadFileAsString().contains ("/Sounds/%C3%A9%C3%A9");
+    EXPECT_TRUE (kept);
+
     writeSound (library.getFolder(), "Lead.thrl6p", "Lead");
     ASSERT_TRUE (library.remove (library.getFolder().getChildFile ("Lead.thrl6p"), false).wasOk());
     EXPECT_TRUE (library.scan()->entries.empty());
     EXPECT_TRUE (library.remove (library.getFolder().getChildFile ("Lead.thrl6p"), false).wasOk());   // gone already
     restore();
+}
+
+TEST (SoundLibrary, ASoundOnAnotherDiskGoesToThatDisksTrash)
+{
+    // The temporary folder and the shared memory are two file systems here.
+    TestFolder home;
+    auto pattern = std::string ("/dev/shm/amby-trash-XXXXXX");
+    ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
+    const juce::File other (pattern);
+    struct stat a {}, b {};
+    ASSERT_EQ (::stat (home.folder.getFullPathName().toRawUTF8(), &a), 0);
+    ASSERT_EQ (::stat (other.getFullPathName().toRawUTF8(), &b), 0);
+    ASSERT_NE (a.st_dev, b.st_dev) << "the test needs two file systems";
+
+    const auto old = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    ::setenv ("XDG_DATA_HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+    home.folder.getChildFile ("Trash").createDirectory();
+
+    SoundLibrary library (other.getChildFile ("Sounds"));
+    const auto sound = writeSound (library.getFolder(), "Other disk.thrl6p", "Other disk");
+    const auto trash = juce::File ("/dev/shm").getChildFile (".Trash-" + juce::String ((int) ::getuid()));
+    const bool trashWasThere = trash.isDirectory();
+
+    const auto r = library.remove (sound, true);
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_FALSE (sound.exists());
+    const auto inTrash = trash.getChildFile ("files").getChildFile (sound.getFileName());
+    const auto record = trash.getChildFile ("info").getChildFile (sound.getFileName() + ".trashinfo");
+    EXPECT_TRUE (inTrash.existsAsFile());
+    EXPECT_TRUE (record.loadFileAsString().startsWith ("[Trash Info]\nPath=" + other.getFileName() + "/Sounds/Other%20disk.thrl6p\n"))
+        << record.loadFileAsString();
+
+    // Only what this test put there goes again.
+    inTrash.deleteFile();
+    record.deleteFile();
+    if (! trashWasThere)
+    {
+        ::rmdir (trash.getChildFile ("files").getFullPathName().toRawUTF8());
+        ::rmdir (trash.getChildFile ("info").getFullPathName().toRawUTF8());
+        ::rmdir (trash.getFullPathName().toRawUTF8());
+    }
+    library::FolderListing::removeRecursively (other);
+    ::setenv ("XDG_DATA_HOME", old.toRawUTF8(), 1);
 }
 #endif
 
