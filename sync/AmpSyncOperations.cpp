@@ -7,6 +7,7 @@
 #include "sync/SlotValues.h"
 #include "thr/Answers.h"
 #include "thr/Requests.h"
+#include "thr/ToneModel.h"
 
 #include <cmath>
 
@@ -189,7 +190,7 @@ void AmpSync::push()
             const auto unit = t.unit;
             const auto r = call ([unit] (int c) { return thr::askUnitType (unit, c); }, Expect::Word);
             const auto answer = r.status == Status::Ok ? thr::typeAnswer (r.frame) : std::nullopt;
-            if (! answer || answer->result != 0)
+            if (! answer || answer->result != 0 || ! thr::typeIndex (unit, answer->type))   // a type the unit has
                 return failure ("unit type", r);
             ampTypeCodes[(size_t) ambyc::typedUnitIndex (unit)] = answer->type;
             typeDiffers = typeDiffers || answer->type != t.type;

@@ -73,7 +73,9 @@ void AmpSync::requestReadAll (bool withNames)
             // refused or undecodable answer fails the read once the preset question is answered.
             if (r.status != Status::Ok && r.status != Status::Refused)
                 return;
-            if (const auto t = r.status == Status::Ok ? thr::typeAnswer (r.frame) : std::nullopt; t && t->result == 0)
+            // Only a type the unit has is an answer: a damaged one must not become the amp's type.
+            if (const auto t = r.status == Status::Ok ? thr::typeAnswer (r.frame) : std::nullopt;
+                t && t->result == 0 && thr::typeIndex (ambyc::typedUnits[i], t->type))
             {
                 job->types[i] = t->type;
                 ++job->typesReceived;

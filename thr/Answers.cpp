@@ -1,5 +1,7 @@
 #include "thr/Answers.h"
 
+#include <algorithm>
+
 namespace thr
 {
 namespace
@@ -61,7 +63,15 @@ std::optional<juce::String> presetName (Bytes const& bytes)
         return std::nullopt;
 
     const auto available = bytes.size() - 16;
-    return asciiText (bytes.data() + 16, std::min<size_t> (length, available));
+    const auto n = std::min<size_t> (length, available);
+
+    // The name ends at its first zero, and only zeros may follow it: anything else after a zero is
+    // an answer damaged on its way (a name cut short with the rest of its word overwritten).
+    const auto* text = bytes.data() + 16;
+    const auto end = std::find (text, text + n, (uint8_t) 0);
+    if (std::any_of (end, text + n, [] (uint8_t b) { return b != 0; }))
+        return std::nullopt;
+    return asciiText (text, n);
 }
 
 std::optional<TransmitterInfo> transmitterInfo (const uint8_t* data, size_t size)

@@ -83,6 +83,8 @@ TEST (Answers, PresetNames)
         { nameBytes ({ 1, 16, 0, 8 }, "Lead", 4),         juce::String ("Lead") },       // ends at the first zero
         { nameBytes ({ 1, 13, 0, 5 }, "Cl\xE9" "an", 3),  juce::String ("Cl?an") },
         { nameBytes ({ 1, 72, 0, 64 }, "Short", 0),       juce::String ("Short") },      // length beyond the bytes
+        { nameBytes ({ 1, 16, 0, 8 }, std::string ("Sche\0\0\xc0\x7f", 8), 0), std::nullopt },   // cut short, the word after it damaged
+        { nameBytes ({ 1, 12, 0, 4 }, std::string ("\0\0\xc0\x7f", 4), 0), std::nullopt },
         { nameBytes ({ 1, 12, 0, 5 }, "Clean", 3),        std::nullopt },
         { nameBytes ({ 1, 13, 1, 5 }, "Clean", 3),        std::nullopt },
         { nameBytes ({ 2, 13, 0, 5 }, "Clean", 3),        std::nullopt },
