@@ -451,6 +451,12 @@ void AmpSync::service()
     drainUpdates();
     computeModified();
 
+    if (staleRead && ! busy && isConnected())
+    {
+        staleRead = false;
+        requestReadAll (true);
+    }
+
     // Nothing to do for a while: the tick sleeps until the watch sees work.
     if (settleCallback || hasWork())
         quietTicks = 0;
@@ -474,7 +480,13 @@ void AmpSync::drainUpdates()
     for (auto const& u : pending)
     {
         if (u.generation != generation)
+        {
+            // A read that an operation or a restore overtook: what the amplifier has was not
+            // taken, so it is read again (after the operation, or the sound the restore sends).
+            if (u.kind == Update::ReadDone || u.kind == Update::ReadFailed)
+                staleRead = true;
             continue;
+        }
 
         if (u.kind == Update::Value)
         {

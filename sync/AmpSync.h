@@ -436,6 +436,7 @@ private:
 
     std::atomic<bool> updatesPending { false };   // updates is not empty; changed under lock
     int quietTicks = 0;                           // message thread
+    bool staleRead = false;                       // message thread: a read's outcome was dropped as stale
     std::thread worker;
     std::unique_ptr<IdleWatch> idleWatch;
     std::unique_ptr<thr::ThrLink> link;   // last: its thread calls into everything above
