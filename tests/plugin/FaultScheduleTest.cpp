@@ -111,17 +111,20 @@ struct Schedule
     void editorMove (int slot, float plainValue, bool gesture)
     {
         auto& p = h.param (slot);
+        const float before = p.getValue();
         if (gesture)
             p.beginChangeGesture();
         p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
         if (gesture)
             p.endChangeGesture();
-        record (slot, h.plain (slot));
+        if (p.getValue() != before)   // a move to the value shown changes nothing
+            record (slot, h.plain (slot));
     }
 
     void automationMove (int slot, float plainValue)
     {
         auto& p = h.param (slot);
+        const float before = p.getValue();
         std::thread host ([&]
         {
             h.watch.hostThread = std::this_thread::get_id();
@@ -129,7 +132,8 @@ struct Schedule
             h.watch.hostThread = std::thread::id();
         });
         host.join();
-        record (slot, h.plain (slot));
+        if (p.getValue() != before)
+            record (slot, h.plain (slot));
     }
 
     void edit()
@@ -148,6 +152,7 @@ struct Schedule
             const int slot = slots[(size_t) uniform (0, (int) slots.size() - 1)];
             const int moves = uniform (2, 8);
             note ("editor: drag " + std::string (ambyc::slots[(size_t) slot].id) + " x" + std::to_string (moves));
+            const float before = h.param (slot).getValue();
             h.param (slot).beginChangeGesture();
             bool couldSend = false;
             for (int m = 0; m < moves; ++m)
@@ -159,7 +164,8 @@ struct Schedule
                     testwait::pump (10);
             }
             h.param (slot).endChangeGesture();
-            record (slot, h.plain (slot), couldSend);
+            if (h.param (slot).getValue() != before)
+                record (slot, h.plain (slot), couldSend);
         }
         else if (kind <= 4)
         {
