@@ -56,7 +56,10 @@ TEST (NestedInput, ADeepProjectChunkIsRefusedAndChangesNothing)
         "<PARAMETERS><PARAM \"" + repeated ("<PARAM>") + "\"/></PARAMETERS>",
     };
 
-    testsupport::TestProcessor p;
+    // The amp is out of reach: the engine's own first read would change the state meanwhile.
+    auto unplugged = std::make_unique<thr::SimulatedThr30>();
+    unplugged->unplug();
+    testsupport::TestProcessor p (std::move (unplugged));
     auto* gain = p.parameters.getParameter ("gain");
     gain->setValueNotifyingHost (0.33f);
     const auto before = stateOf (p);
