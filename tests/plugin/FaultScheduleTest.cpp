@@ -96,10 +96,19 @@ struct Schedule
         cannot be sent, and is no edit the amp can hold. */
     bool sendable (int slot) { return slot == s::preset || isTypeSlot (slot) || h.sync().settingWrite (slot).has_value(); }
 
+    /** A whole-sound change (a preset or a type) is not settled until a read after it is in:
+        until then an edit of a setting may be made under types the amp no longer has, and what
+        the amp keeps of it is the amp's to say. */
+    void wholeSoundChanged() { wholeSoundReads = h.sync().fullReads.load(); }
+    bool soundSettled() const { return h.sync().fullReads.load() > wholeSoundReads; }
+
     void record (int slot, float plainValue, std::optional<bool> couldSend = std::nullopt)
     {
+        if (slot != s::preset && ! isTypeSlot (slot) && ! soundSettled())
+            couldSend = false;
         if (slot == s::preset || isTypeSlot (slot))
         {
+            wholeSoundChanged();
             // A preset chosen or a type changed: every other setting takes the amplifier's.
             for (auto& f : fate)
                 f = { Fate::Replaced, 0.0f, step };
@@ -202,8 +211,11 @@ struct Schedule
             const int preset = uniform (1, 5);
             note ("amp: recall " + std::to_string (preset));
             if (h.amp->recallPreset (preset))
+            {
+                wholeSoundChanged();
                 for (auto& f : fate)
                     f = { Fate::Replaced, 0.0f, step };
+            }
         }
         else if (kind == 1)
         {
@@ -212,8 +224,11 @@ struct Schedule
             const auto type = types[(size_t) uniform (0, (int) types.size() - 1)];
             note ("amp: type " + juce::String::toHexString ((int) unit).toStdString() + " = " + std::to_string (type));
             if (h.amp->changeType (unit, type))
+            {
+                wholeSoundChanged();
                 for (auto& f : fate)
                     f = { Fate::Replaced, 0.0f, step };
+            }
         }
         else
         {
@@ -403,6 +418,7 @@ struct Schedule
 
     void replaceAll()
     {
+        wholeSoundChanged();
         for (auto& f : fate)
             f = { Fate::Replaced, 0.0f, step };
     }
@@ -679,6 +695,7 @@ struct Schedule
     std::array<thr::Thr30State::Preset, 5> backupNames;
     std::array<juce::String, 5> expectedNames;
     bool presetsKnown = true;
+    int wholeSoundReads = -1;
     std::vector<std::shared_ptr<Started>> operations;
     int offMessageThread = 0;
 };
