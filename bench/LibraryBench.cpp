@@ -12,6 +12,7 @@
 // typed and cleared) with all of them chosen, against the 60 Hz frame.
 // Auditioning: a sound chosen in the library's list until the simulated amp holds all of it, against
 // the same file opened as the open-file button opens it; both also as the engine's 10 ms ticks.
+#include "bench/TwoSounds.h"
 #include "editor/AmbyControlPanel.h"
 #include "library/LibraryWatcher.h"
 #include "library/SoundLibrary.h"
@@ -221,22 +222,6 @@ struct AuditionScene
 {
     AuditionScene()
     {
-        auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()
-                        + "/amby-bench-audition-XXXXXX").toStdString();
-        if (::mkdtemp (pattern.data()) != nullptr)
-            folder = juce::File (juce::String (pattern));
-        tones[0] = tonefixtures::makeTone ("THR10_Brit", "Phaser", "TapeEcho", "LargePlate1");
-        tones[1] = tonefixtures::makeTone ("THR10C_Mini", "L6Flanger", "L6DigitalDelay", "SmallRoom1");
-        for (auto& g : thr::toneGroups())
-            if (g.name != "THRGroupCab")
-                for (auto key : { "Drive", "Level", "Decay", "Freq" })
-                    if (tonefixtures::group (tones[1], g.name.toRawUTF8()).hasProperty (key))
-                        tonefixtures::group (tones[1], g.name.toRawUTF8()).setProperty (key, 0.77);
-        files[0] = folder.getChildFile ("A.thrl6p");
-        files[1] = folder.getChildFile ("B.thrl6p");
-        thr::writePresetFile (files[0], "A", tones[0]);
-        thr::writePresetFile (files[1], "B", tones[1]);
-
         const auto dir = folder;
         LibraryDrawer::folderOverride() = [dir] { return dir; };
         ok = harness.connect() && harness.settle();
@@ -249,7 +234,6 @@ struct AuditionScene
     {
         panel.reset();
         LibraryDrawer::folderOverride() = nullptr;
-        folder.deleteRecursively();
     }
 
     /** Starts one way of putting a sound on the amp and times it until the amp holds all of it. */
@@ -268,9 +252,10 @@ struct AuditionScene
         return true;
     }
 
-    juce::File folder;
-    std::array<juce::File, 2> files;
-    std::array<juce::var, 2> tones;
+    benchsounds::TwoSounds sounds { "amby-bench-audition" };
+    juce::File const& folder = sounds.folder;
+    std::array<juce::File, 2> const& files = sounds.files;
+    std::array<juce::var, 2> const& tones = sounds.tones;
     synctest::SyncHarness harness;
     std::unique_ptr<AmbyControlPanel> panel;
     int next = 0;

@@ -3,6 +3,7 @@
 // engine's 10 ms ticks (median and worst as counters), and until the amp holds the whole sound,
 // against the same sound opened as the open-file button opens it (Library/OpenTheSameFile), which
 // is what the requests and their answers take.
+#include "bench/TwoSounds.h"
 #include "library/LibraryFolder.h"
 #include "library/SetLists.h"
 #include "plugin/SetListPlayer.h"
@@ -23,20 +24,7 @@ struct ProgramScene
 {
     ProgramScene()
     {
-        auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()
-                        + "/amby-bench-programs-XXXXXX").toStdString();
-        if (::mkdtemp (pattern.data()) != nullptr)
-            folder = juce::File (juce::String (pattern));
-        tones[0] = tonefixtures::makeTone ("THR10_Brit", "Phaser", "TapeEcho", "LargePlate1");
-        tones[1] = tonefixtures::makeTone ("THR10C_Mini", "L6Flanger", "L6DigitalDelay", "SmallRoom1");
-        for (auto& g : thr::toneGroups())
-            if (g.name != "THRGroupCab")
-                for (auto key : { "Drive", "Level", "Decay", "Freq" })
-                    if (tonefixtures::group (tones[1], g.name.toRawUTF8()).hasProperty (key))
-                        tonefixtures::group (tones[1], g.name.toRawUTF8()).setProperty (key, 0.77);
-        const auto a = folder.getChildFile ("A.thrl6p"), b = folder.getChildFile ("B.thrl6p");
-        thr::writePresetFile (a, "A", tones[0]);
-        thr::writePresetFile (b, "B", tones[1]);
+        const auto a = sounds.files[0], b = sounds.files[1];
         library::SetLists lists (folder);
         juce::File made;
         lists.create ("Gig", { lists.entryFor (a, "A"), lists.entryFor (b, "B") }, made);
@@ -49,7 +37,6 @@ struct ProgramScene
     ~ProgramScene()
     {
         library::libraryFolderOverride() = nullptr;
-        folder.deleteRecursively();
     }
 
     /** One program change; false when the amp did not take the sound. */
@@ -82,8 +69,9 @@ struct ProgramScene
         return true;
     }
 
-    juce::File folder;
-    std::array<juce::var, 2> tones;
+    benchsounds::TwoSounds sounds { "amby-bench-programs" };
+    juce::File const& folder = sounds.folder;
+    std::array<juce::var, 2> const& tones = sounds.tones;
     synctest::SyncHarness harness;
     std::vector<double> firstFrameTicks;
     int next = 0;
