@@ -306,7 +306,7 @@ struct Schedule
             if (unplugged)
             {
                 note ("cable back in");
-                h.amp->replug();
+                replug();
             }
             else
             {
@@ -358,6 +358,15 @@ struct Schedule
         faults.push_back (f);
         if (f.action == Action::Refuse)
             ++refusals;
+    }
+
+    /** Puts the cable back once the link has seen it out. (Out and in again between two of the
+        link's looks at the port, with nothing sent meanwhile, the link cannot tell: the amp's
+        changes in that moment stay unknown until something is sent.) */
+    void replug()
+    {
+        testwait::pumpUntil ([this] { return ! h.sync().isConnected(); });
+        h.amp->replug();
     }
 
     static const char* faultName (Action a)
@@ -571,7 +580,7 @@ struct Schedule
         refusals = 0;
         h.amp->setLatency (0);
         if (unplugged)
-            h.amp->replug();
+            replug();
         unplugged = false;
         h.amp->releaseHeld();
 
