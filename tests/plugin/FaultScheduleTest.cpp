@@ -340,6 +340,8 @@ struct Schedule
         f.delayMs = uniform (20, 2 * answerTimeoutMs);
         f.word = 0x7fc00000u;   // a float that is not a number
         f.part = uniform (0, 2);
+        if (f.action == Action::Garble && f.request != Req::AskParam && f.request != Req::AskSystem && f.request != Req::AskUnitType)
+            f.request = Req::AskParam;   // a value that is not a number: damage only a value can show
         if (f.action == Action::Duplicate && chance (0.5))
             f.delayMs = 0;      // the copy waits for a release
         if (f.action == Action::ExtraParts)
