@@ -2,6 +2,7 @@
 // library reads it. Whatever reads must write text that reads back as the same set list, and no
 // entry may name a file outside the library folder.
 
+#include "FuzzSupport.h"
 #include "library/SetList.h"
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 #include <cstdlib>
 #include <limits>
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+int fuzzOne (const uint8_t* data, size_t size)
 {
     if (size > (size_t) std::numeric_limits<int>::max())
         return 0;
