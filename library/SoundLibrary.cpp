@@ -221,8 +221,14 @@ bool listFolder (juce::File const& top, std::function<bool()> const& shouldStop,
 bool replaceFile (juce::File const& from, juce::File const& target)
 {
    #if JUCE_WINDOWS
-    return ::MoveFileExW (from.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const auto to = target.getFullPathName();
+    if (::MoveFileExW (from.getFullPathName().toWideCharPointer(), to.toWideCharPointer(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+        return false;
+    // Replacing a file whose name differs only in case keeps the old entry's case ("verse" for
+    // "Verse"): the entry is renamed to the case asked for (a rename of a file onto itself).
+    ::MoveFileExW (to.toWideCharPointer(), to.toWideCharPointer(), MOVEFILE_WRITE_THROUGH);
+    return true;
    #else
     return ::rename (from.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
    #endif
