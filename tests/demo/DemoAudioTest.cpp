@@ -78,8 +78,8 @@ TEST (DemoAudio, AGuitarPulledOutIsSilentUntilPluggedInAgain)
 
 TEST (DemoAudio, MidiSentReachesTheProcessorOnceInOrderAndWaitsForOne)
 {
+    testsupport::TestProcessor processor;   // outlives the audio, also when a check stops the test
     DemoAudio audio;
-    testsupport::TestProcessor processor;
     audio.start (DemoAudio::Output::ownClock);
     auto& requests = processor.programRequests;
     const auto next = requests.nextController.load();
