@@ -24,7 +24,7 @@ constexpr int fullBattery = 3;   // the amp reports its battery as 0 (low) to 3 
 const juce::Rectangle<int> controlsBox { 0, 40, 320, 264 };
 const juce::Rectangle<int> connectionsBox { 0, 314, 320, 158 };
 const juce::Rectangle<int> behaviourBox { 0, 482, 320, 98 };
-const juce::Rectangle<int> footBox { 0, 590, 320, 72 };
+const juce::Rectangle<int> footBox { 0, 590, 320, 70 };   // ends with the editor's sections, at 660
 
 /** A row of a box: its caption on the left, its control from x = 112 to the box's inner edge. */
 juce::Rectangle<int> captionArea (int y) { return { 16, y, 96, 26 }; }
