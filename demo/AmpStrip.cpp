@@ -20,20 +20,24 @@ constexpr uint32_t guitarInputParam = 0x147;   // of the global unit: the guitar
 constexpr uint32_t batteryId = 12;
 constexpr int fullBattery = 3;   // the amp reports its battery as 0 (low) to 3 (full)
 
-const juce::Rectangle<int> controlsBox { 0, 54, 320, 296 };
-const juce::Rectangle<int> connectionsBox { 0, 362, 320, 170 };
-const juce::Rectangle<int> behaviourBox { 0, 544, 320, 116 };
+// Four boxes, each with its title 10 pixels below its top and its first row 34 below it.
+const juce::Rectangle<int> controlsBox { 0, 40, 320, 264 };
+const juce::Rectangle<int> connectionsBox { 0, 314, 320, 158 };
+const juce::Rectangle<int> behaviourBox { 0, 482, 320, 98 };
+const juce::Rectangle<int> footBox { 0, 590, 320, 70 };   // ends with the editor's sections, at 660
 
 /** A row of a box: its caption on the left, its control from x = 112 to the box's inner edge. */
 juce::Rectangle<int> captionArea (int y) { return { 16, y, 96, 26 }; }
 juce::Rectangle<int> rowControl (int y) { return { 112, y, 192, 26 }; }
 
-constexpr int connectionRows[] { 404, 434, 464, 494 };   // USB, guitar, transmitter, battery
-constexpr int repliesRow = 586;
-constexpr int otherInstanceRow = 624;
+constexpr int knobsRow = 74;
+constexpr int memoryRow = 164;
+constexpr int connectionRows[] { 348, 378, 408, 438 };   // USB, guitar, transmitter, battery
+constexpr int repliesRow = 516;
+constexpr int otherInstanceRow = 552;
 
 /** The type menus: a caption above each, two columns, two rows. */
-juce::Rectangle<int> typeMenu (int column, int row) { return { 16 + 152 * column, 248 + 56 * row, 136, 26 }; }
+juce::Rectangle<int> typeMenu (int column, int row) { return { 16 + 152 * column, 212 + 52 * row, 136, 26 }; }
 juce::Rectangle<int> typeCaption (int column, int row) { return typeMenu (column, row).translated (0, -18).withHeight (15); }
 
 juce::Font captionFont() { return corla::Fonts::regular (13.2f).withExtraKerningFactor (0.12f); }
@@ -77,7 +81,7 @@ const std::array<AmpStrip::AmpKnob, 5> AmpStrip::ampKnobs {{
 }};
 
 AmpStrip::AmpStrip (DemoRig& r)
-    : rig (r)
+    : footController (r), rig (r)
 {
     lookAndFeel.hueSource = [&r] { return r.getProcessor().accentHue.load(); };
     setLookAndFeel (&lookAndFeel);
@@ -187,7 +191,8 @@ AmpStrip::AmpStrip (DemoRig& r)
     otherInstanceCheck.onChange = [this] (bool open) { rig.setOtherInstance (open); };
 
     for (auto* c : std::initializer_list<juce::Component*> { &usbSwitch, &guitarSwitch, &transmitterSwitch, &battery,
-                                                             &drainButton, &chargeButton, &repliesBox, &otherInstanceCheck })
+                                                             &drainButton, &chargeButton, &repliesBox, &otherInstanceCheck,
+                                                             &footController })
         addAndMakeVisible (c);
     for (auto* b : { &drainButton, &chargeButton })
         b->setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -284,15 +289,16 @@ void AmpStrip::refresh()
         otherInstanceCheck.ticked = rig.hasOtherInstance();
         otherInstanceCheck.repaint();
     }
+    footController.refresh();
 }
 
 void AmpStrip::resized()
 {
     for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i]->setBounds (32 + 64 * (int) i - 65, 92, 130, knobs[i]->getKnobSize() + 38);
+        knobs[i]->setBounds (32 + 64 * (int) i - 65, knobsRow, 130, knobs[i]->getKnobSize() + 38);
 
     for (size_t i = 0; i < memoryButtons.size(); ++i)
-        memoryButtons[i]->setBounds (112 + 40 * (int) i, 186, 32, 26);
+        memoryButtons[i]->setBounds (112 + 40 * (int) i, memoryRow, 32, 26);
 
     ampBox.setBounds (typeMenu (0, 0));
     effectBox.setBounds (typeMenu (1, 0));
@@ -308,6 +314,7 @@ void AmpStrip::resized()
 
     repliesBox.setBounds (rowControl (repliesRow));
     otherInstanceCheck.setBounds (16, otherInstanceRow, 288, 20);
+    footController.setBounds (footBox);
 }
 
 void AmpStrip::paint (juce::Graphics& g)
@@ -316,15 +323,15 @@ void AmpStrip::paint (juce::Graphics& g)
 
     g.setFont (corla::Fonts::regular (14.625f).withExtraKerningFactor (0.12f));
     g.setColour (corla::Palette::text);
-    g.drawText ("SIMULATED THR30II", juce::Rectangle<int> (0, 18, 320, 30), juce::Justification::centred, false);
+    g.drawText ("SIMULATED THR30II", juce::Rectangle<int> (0, 8, 320, 28), juce::Justification::centred, false);
 
     g.setColour (ambyui::Colours::zone);
     for (auto box : { controlsBox, connectionsBox, behaviourBox })
         g.fillRoundedRectangle (box.toFloat(), 8.0f);
 
-    paintSectionTitle (g, "ON THE AMP", 160.0f, (float) controlsBox.getY() + 16.0f);
-    paintSectionTitle (g, "CABLES AND POWER", 160.0f, (float) connectionsBox.getY() + 16.0f);
-    paintSectionTitle (g, "BEHAVIOUR", 160.0f, (float) behaviourBox.getY() + 16.0f);
+    paintSectionTitle (g, "ON THE AMP", 160.0f, (float) controlsBox.getY() + 10.0f);
+    paintSectionTitle (g, "CABLES AND POWER", 160.0f, (float) connectionsBox.getY() + 10.0f);
+    paintSectionTitle (g, "BEHAVIOUR", 160.0f, (float) behaviourBox.getY() + 10.0f);
 
     g.setFont (captionFont());
     g.setColour (corla::Palette::muted);
@@ -332,7 +339,7 @@ void AmpStrip::paint (juce::Graphics& g)
     {
         g.drawText (text, area, j, false);
     };
-    caption ("MEMORY", captionArea (186), juce::Justification::centredLeft);
+    caption ("MEMORY", captionArea (memoryRow), juce::Justification::centredLeft);
     caption ("AMP", typeCaption (0, 0), juce::Justification::centred);
     caption ("EFFECT", typeCaption (1, 0), juce::Justification::centred);
     caption ("ECHO", typeCaption (0, 1), juce::Justification::centred);

@@ -3,12 +3,14 @@
 // knobs, recall one of its user presets, change its amp model or an effect's type; pull and plug its
 // USB cable and the guitar, dock the wireless transmitter, drain and charge its battery; make it
 // stop answering or refuse every request; open another Amby Control that holds it. Each action
-// goes to the simulated amp only: the editor learns of it the way it would from a real amp.
+// goes to the simulated amp only: the editor learns of it the way it would from a real amp. Below
+// them, a foot controller sends MIDI to the processor as a host would (FootController).
 //
 // Laid out at a base size of 340 × 680 pixels and scaled with the editor by the owner. The controls
 // follow the amp's state ten times a second, also when the editor changed it. Message thread only.
 
 #include "corla/LocalTooltipWindow.h"
+#include "demo/FootController.h"
 #include "ui/BatteryIcon.h"
 #include "ui/CheckRow.h"
 #include "ui/ChoiceSwitch.h"
@@ -71,6 +73,7 @@ public:
     juce::TextButton chargeButton { "CHARGE" };
     juce::ComboBox repliesBox;
     ambyui::CheckRow otherInstanceCheck { "ANOTHER AMBY CONTROL" };
+    FootController footController;
     corla::LocalTooltipWindow tooltipWindow { *this, 500 };   // the strip's own tips
 
     /** Whether the USB cable is plugged in (the strip is the one that pulls it). */

@@ -76,6 +76,7 @@ void DemoAudio::prepare (double rate, int largestBlock)
     blockSize = largestBlock > 0 ? largestBlock : ownBlock;
     work.setSize (2, std::max (blockSize, 1024));
     work.clear();
+    midi.ensureSize (MidiHandOver::bufferBytes);
     position = 0;
     guitarGain = guitarIn.load() ? 1.0f : 0.0f;
 
@@ -124,6 +125,10 @@ void DemoAudio::render (float* const* outputs, int numOutputs, int numSamples) n
     auto* p = processor.load();
     const auto loopLength = loop.getNumSamples();
 
+    // The MIDI waits for a processor, and goes with the first part of the block.
+    if (p != nullptr)
+        midiIn.takeInto (midi);
+
     for (int done = 0; done < numSamples;)
     {
         const auto n = std::min (numSamples - done, work.getNumSamples());
@@ -159,6 +164,7 @@ void DemoAudio::render (float* const* outputs, int numOutputs, int numSamples) n
         {
             juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), 2, n);
             p->processBlock (block, midi);
+            midi.clear();   // keeps its storage
         }
 
         for (int ch = 0; ch < numOutputs; ++ch)

@@ -2,7 +2,10 @@
 // Plays the guitar loop through the processor in real time: from the default audio device when one
 // opens (the loop is heard), otherwise from a thread of its own that keeps the device's pace (the
 // scopes still move). Nothing on the audio path waits or allocates: the loop is rendered before
-// playing starts, and the processor is handed over through an atomic pointer.
+// playing starts, the processor is handed over through an atomic pointer, and the foot
+// controller's MIDI through a ring (MidiHandOver).
+
+#include "demo/MidiHandOver.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -45,6 +48,11 @@ public:
     bool isGuitarPlugged() const noexcept { return guitarIn.load(); }
     static constexpr double fadeSeconds = 0.01;
 
+    /** Hands a short MIDI message to the processor at the start of its next block, as a host hands
+        on what a MIDI track or a foot controller sends; it waits while there is no processor.
+        False when it cannot be sent (a sysex, or too many waiting). Message thread. */
+    bool sendMidi (juce::MidiMessage const& message) noexcept { return midiIn.post (message); }
+
     /** Samples played since the start (any thread). */
     uint64_t samplesPlayed() const noexcept { return played.load(); }
 
@@ -71,7 +79,8 @@ private:
 
     juce::AudioBuffer<float> loop;
     juce::AudioBuffer<float> work;
-    juce::MidiBuffer midi;
+    juce::MidiBuffer midi;                              // audio thread: what the processor gets
+    MidiHandOver midiIn;
     int position = 0;                                   // audio thread
     float guitarGain = 1.0f;                            // audio thread
 

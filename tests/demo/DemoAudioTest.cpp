@@ -75,3 +75,43 @@ TEST (DemoAudio, AGuitarPulledOutIsSilentUntilPluggedInAgain)
     audio.setProcessor (nullptr);
     audio.stop();
 }
+
+TEST (DemoAudio, MidiSentReachesTheProcessorOnceInOrderAndWaitsForOne)
+{
+    testsupport::TestProcessor processor;   // outlives the audio, also when a check stops the test
+    DemoAudio audio;
+    audio.start (DemoAudio::Output::ownClock);
+    auto& requests = processor.programRequests;
+    const auto next = requests.nextController.load();
+
+    // Sent while no processor plays: the messages wait for the next one.
+    EXPECT_FALSE (audio.sendMidi (juce::MidiMessage::createSysExMessage ("\x43\x10", 2))) << "only short messages";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (audio.sendMidi (juce::MidiMessage::controllerEvent (1, next, 127)));
+    EXPECT_TRUE (audio.sendMidi (juce::MidiMessage::programChange (1, 4)));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (audio.sendMidi (juce::MidiMessage::controllerEvent (1, next, 127)));
+    const auto played = audio.samplesPlayed();
+    ASSERT_TRUE (testwait::waitUntil ([&] { return audio.samplesPlayed() > played + 4 * DemoAudio::ownBlock; }));
+    EXPECT_EQ (requests.takeSteps(), 0);
+
+    // The message loop stands still meanwhile, so the processor's own player takes nothing.
+    audio.setProcessor (&processor);
+    std::optional<ProgramRequests::Program> program;
+    ASSERT_TRUE (testwait::waitUntil ([&] { return (program = requests.takeProgram()).has_value(); }));
+    EXPECT_EQ (program->program, 4);
+
+    // Each message once, in its block: the program change dropped the steps before it.
+    int steps = 0;
+    const auto after = audio.samplesPlayed();
+    ASSERT_TRUE (testwait::waitUntil ([&]
+    {
+        steps += requests.takeSteps();
+        return audio.samplesPlayed() > after + 8 * DemoAudio::ownBlock;
+    }));
+    EXPECT_EQ (steps, 3);
+    EXPECT_FALSE (requests.takeProgram().has_value()) << "a program change sent once arrives once";
+
+    audio.setProcessor (nullptr);
+    audio.stop();
+}
