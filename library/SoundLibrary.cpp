@@ -226,8 +226,18 @@ bool replaceFile (juce::File const& from, juce::File const& target)
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
         return false;
     // Replacing a file whose name differs only in case keeps the old entry's case ("verse" for
-    // "Verse"): the entry is renamed to the case asked for (a rename of a file onto itself).
-    ::MoveFileExW (to.toWideCharPointer(), to.toWideCharPointer(), MOVEFILE_WRITE_THROUGH);
+    // "Verse"): the entry is then renamed to the case asked for, through a name of its own.
+    WIN32_FIND_DATAW found {};
+    const auto handle = ::FindFirstFileW (to.toWideCharPointer(), &found);
+    if (handle == INVALID_HANDLE_VALUE)
+        return true;
+    ::FindClose (handle);
+    if (juce::String (found.cFileName) != target.getFileName())
+    {
+        const auto aside = to + ".case";
+        if (::MoveFileExW (to.toWideCharPointer(), aside.toWideCharPointer(), MOVEFILE_WRITE_THROUGH) != 0)
+            ::MoveFileExW (aside.toWideCharPointer(), to.toWideCharPointer(), MOVEFILE_WRITE_THROUGH);
+    }
     return true;
    #else
     return ::rename (from.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
