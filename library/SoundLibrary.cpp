@@ -234,9 +234,11 @@ bool replaceFile (juce::File const& from, juce::File const& target)
     ::FindClose (handle);
     if (juce::String (found.cFileName) != target.getFileName())
     {
-        const auto aside = to + ".case";
-        if (::MoveFileExW (to.toWideCharPointer(), aside.toWideCharPointer(), MOVEFILE_WRITE_THROUGH) != 0)
-            ::MoveFileExW (aside.toWideCharPointer(), to.toWideCharPointer(), MOVEFILE_WRITE_THROUGH);
+        const auto aside = target.getParentDirectory().getChildFile (".renaming case " + target.getFileName()).getFullPathName();
+        if (::MoveFileExW (to.toWideCharPointer(), aside.toWideCharPointer(), MOVEFILE_WRITE_THROUGH) != 0
+            && ::MoveFileExW (aside.toWideCharPointer(), to.toWideCharPointer(), MOVEFILE_WRITE_THROUGH) == 0)
+            ::MoveFileExW (aside.toWideCharPointer(), (target.getParentDirectory().getFullPathName() + "\\" + juce::String (found.cFileName)).toWideCharPointer(),
+                           MOVEFILE_WRITE_THROUGH);   // back under its old name rather than hidden
     }
     return true;
    #else
