@@ -43,7 +43,8 @@ void RatioReporter::Finalize()
         {
             std::printf ("  %-40s %6.1f %% of the budget %s", r.name.c_str(), 100.0 * figure, r.baseline.c_str());
             if (r.goal > 0.0)
-                std::printf (", goal <= %.0f %%: %s", 100.0 * r.goal, figure <= r.goal ? "met" : "NOT met");
+                std::printf (100.0 * r.goal < 10.0 ? ", goal <= %.1f %%: %s" : ", goal <= %.0f %%: %s",   // 0.5 %, not 0 %
+                             100.0 * r.goal, figure <= r.goal ? "met" : "NOT met");
         }
         else
         {
