@@ -6,11 +6,13 @@
 #include "plugin/ProductInfo.h"
 #include "sync/AmpSync.h"
 #include "sync/SoundRecorder.h"
+#include "thr/BackupFile.h"
 #include "thr/PresetFile.h"
 #include "thr/Slots.h"
 #include "ui/Colours.h"
 #include "ui/Quoted.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -796,17 +798,30 @@ void AmbyControlPanel::askSaveToAmp (const juce::String& name, const juce::var& 
         for (auto const& n : sync.presetNames)
             names.add (n);
     }
+    const int current = presetGroup.selector.getSelected();   // 1…5, or 0 for none
+    const bool edited = sync.modified.load();
+
+    // Where the sound comes from, said when a slot carries its name: "Lead" from the library and
+    // the "Lead" of preset 3 are not the same sound.
+    auto source = ambyui::quoted (name);
+    if (names.contains (name, true))
+    {
+        if (! tone.isVoid())
+            source << " from the library";
+        else if (current > 0)
+            source << " from preset " << current << (edited ? ", as edited" : "");
+    }
 
     juce::Component::SafePointer<AmbyControlPanel> safe (this);
     dialog.open ("SAVE TO AMP", "Choose a slot for " + ambyui::quoted (name), names, nullptr,
-                 [safe, name, names, tone] (int i)
+                 [safe, name, names, tone, source] (int i)
                  {
                      if (safe == nullptr)
                          return;
                      const auto slotName = juce::isPositiveAndBelow (i, names.size()) ? names[i] : juce::String();
                      safe->dialog.showConfirm ("SAVE TO AMP",
                                                "Replace preset " + juce::String (i + 1) + " " + ambyui::quoted (slotName)
-                                                   + "\nwith " + ambyui::quoted (name) + "?",
+                                                   + "\nwith " + source + "?",
                                                "REPLACE",
                                                [safe, i, name, tone]
                                                {
@@ -816,15 +831,26 @@ void AmbyControlPanel::askSaveToAmp (const juce::String& name, const juce::var& 
                                                    {
                                                        safe->recorder.soundStored();   // the same sound, now stored
                                                        safe->sync.saveToAmp (i, name, safe->reportFailure ("SAVE TO AMP"));
+                                                       return;
                                                    }
-                                                   else
+                                                   // A library sound is written setting by setting before it is
+                                                   // stored: that takes a while, behind the progress box.
+                                                   safe->runWithProgress ("SAVE TO AMP", [safe, i, name, tone] (Completion done)
                                                    {
+                                                       if (safe == nullptr || safe->sync.operationInProgress())
+                                                           return false;
                                                        safe->recorder.wholeSoundComing();   // a library sound comes onto the amp
-                                                       safe->sync.saveSoundToAmp (i, name, tone, safe->reportFailure ("SAVE TO AMP"));
-                                                   }
+                                                       safe->sync.saveSoundToAmp (i, name, tone, std::move (done));
+                                                       return true;
+                                                   });
+                                                   safe->dialog.setProgress ("Storing " + ambyui::quoted (name) + " in preset "
+                                                                                 + juce::String (i + 1) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")),
+                                                                             0.0f);
                                                });
                  },
                  "CANCEL");
+    if (juce::isPositiveAndBelow (current - 1, names.size()))
+        dialog.markChoice (current - 1);
 }
 
 void AmbyControlPanel::backUp (const juce::File& file)
@@ -835,22 +861,33 @@ void AmbyControlPanel::backUp (const juce::File& file)
 
 void AmbyControlPanel::askRestore (const juce::File& file)
 {
-    juce::Component::SafePointer<AmbyControlPanel> safe (this);
-    dialog.showConfirm ("RESTORE", "Replace all the presets of the amp\nwith " + ambyui::quoted (file.getFileName()) + "?",
-                        "RESTORE",
-                        [safe, file]
-                        {
-                            if (safe != nullptr)
-                                safe->runWithProgress ("RESTORE", [safe, file] (Completion done)
-                                                       { return safe->startWholeSound (safe->sync.restore (file, std::move (done))); });
-                        });
+    // The file is checked whole before the question, so that the question can list what it holds
+    // and what is restored is what was shown.
+    std::vector<thr::SetlistPreset> presets;
+    if (const auto r = thr::readBackupFile (file, presets); r.failed())
+    {
+        dialog.showMessage ("RESTORE", r.getErrorMessage());
+        return;
+    }
+    askRestorePresets (ambyui::quoted (file.getFileName()), std::move (presets));
 }
 
 void AmbyControlPanel::askRestorePresets (const juce::String& what, std::vector<thr::SetlistPreset> presets)
 {
+    // The question shows what will happen: which sound goes into which preset, in place of what.
+    std::array<juce::String, 5> now;
+    {
+        const std::lock_guard<std::mutex> guard (sync.lock);
+        now = sync.presetNames;
+    }
+    auto text = "Replace all the presets of the amp\nwith " + what + "?\n";
+    for (size_t i = 0; i < presets.size() && i < now.size(); ++i)
+        text << "\n" << (int) i + 1 << "  " << ambyui::quoted (presets[i].name) << "  in place of  "
+             << (now[i].isNotEmpty() ? ambyui::quoted (now[i]) : juce::String ("a preset not read yet"));
+
     juce::Component::SafePointer<AmbyControlPanel> safe (this);
     auto shared = std::make_shared<std::vector<thr::SetlistPreset>> (std::move (presets));
-    dialog.showConfirm ("RESTORE", "Replace all the presets of the amp\nwith " + what + "?", "RESTORE",
+    dialog.showConfirm ("RESTORE", text, "RESTORE",
                         [safe, shared]
                         {
                             if (safe != nullptr)
