@@ -184,6 +184,14 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
         layoutPresetGroup();
     };
     nameField.onEditingChanged = [this] { layoutPresetGroup(); };
+    nameField.onRefused = [this] (const juce::String& note)
+    {
+        // What the name field left out is said on the status line for a while, as a refusal is.
+        statusNote = note;
+        refusalShownUntil = juce::Time::getMillisecondCounterHiRes() + 3000.0;
+        paintedState = -1;
+        updateState();
+    };
     presetGroup.saveFileButton.onClick = [this] { saveFile(); };
     presetGroup.openFileButton.onClick = [this] { openFile(); };
     presetGroup.saveToAmpButton.onClick = [this] { askSaveToAmp(); };
@@ -305,14 +313,16 @@ void AmbyControlPanel::paint (juce::Graphics& g)
     g.fillRoundedRectangle (juce::Rectangle<float> (20.0f, 54.0f, (float) (w - 40), 46.0f), 8.0f);
 
     const auto state = linkState();
-    const auto text = refusalShown ? refusedText() : statusText (state);
+    const bool noted = refusalShown && statusNote.isNotEmpty();
+    const auto text = noted ? statusNote : refusalShown ? refusedText() : statusText (state);
     const auto colour = refusalShown ? statusColour (1) : statusColour (state);
     const auto font = statusFont();
     g.setFont (font);
     g.setColour (colour);
-    g.drawText (text, juce::Rectangle<int> (40, 64, statusWidth + 40, 26), juce::Justification::centredLeft, false);
+    g.drawText (text, juce::Rectangle<int> (40, 64, juce::jmax (statusWidth + 40, presetGroup.getX() - 48), 26),
+                juce::Justification::centredLeft, false);
 
-    if (connected)
+    if (connected && ! noted)
     {
         const auto tw = font.getStringWidthFloat (text);
         paintUsbSymbol (g, juce::AffineTransform::scale (1.1875f).translated (40.0f + tw + 8.0f, 67.5f));
@@ -384,10 +394,15 @@ void AmbyControlPanel::updateState()
     if (const int refused = sync.refusals.load(); refused != seenRefusals)
     {
         if (seenRefusals >= 0)   // not those from before the editor opened
+        {
             refusalShownUntil = now + 3000.0;
+            statusNote.clear();   // the amp's refusal is the newer news
+        }
         seenRefusals = refused;
     }
-    const bool refusal = connected && now < refusalShownUntil;
+    const bool refusal = (connected || statusNote.isNotEmpty()) && now < refusalShownUntil;
+    if (! refusal && now >= refusalShownUntil)
+        statusNote.clear();
     if ((state != paintedState || refusal != refusalShown) && getHeight() > 54 && ! getLocalBounds().isEmpty())
     {
         paintedState = state;

@@ -391,6 +391,32 @@ TEST_F (MainPanel, TheSlotChoiceShowsWholeNamesMarksTheCurrentSlotAndTellsLikeNa
     saveArtefact (snapshot (p), "dialog-long-name");
 }
 
+TEST_F (MainPanel, LettersTheNameCannotHoldAreSaidOnTheStatusLine)
+{
+    auto& p = connectedPanel();
+    OnScreen screen (p);
+    auto& field = p.presetGroup.nameField;
+    screen.click (centreIn (p, field));
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr) << "a click opens the name for editing";
+    EXPECT_FALSE (p.showsRefusal());
+
+    for (auto c : juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")))
+        editor->keyPressed (juce::KeyPress ((int) c, {}, c));
+    EXPECT_EQ (editor->getText(), "Caf") << "what the amp takes is kept";
+    const auto note = juce::String (juce::CharPointer_UTF8 ("THR30II names take no \xe2\x80\x9c\xc3\xa9\xe2\x80\x9d"));
+    EXPECT_TRUE (p.showsRefusal());
+    EXPECT_EQ (p.statusNoteShown(), note);
+    saveArtefact (snapshot (p), "name-left-out");
+
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return field.getCurrentTextEditor() == nullptr; }));
+    EXPECT_EQ (field.getText(), "Caf");
+    // The note goes after a while, and the link's state is shown again.
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return ! p.showsRefusal(); }, 6000));
+    EXPECT_TRUE (p.statusNoteShown().isEmpty());
+}
+
 TEST_F (MainPanel, BackUpAndRestoreBehindAProgressDialogThatCannotBeDismissed)
 {
     auto& p = connectedPanel();
