@@ -6,11 +6,13 @@
 #include "plugin/ProductInfo.h"
 #include "sync/AmpSync.h"
 #include "sync/SoundRecorder.h"
+#include "thr/BackupFile.h"
 #include "thr/PresetFile.h"
 #include "thr/Slots.h"
 #include "ui/Colours.h"
 #include "ui/Quoted.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -182,6 +184,14 @@ AmbyControlPanel::AmbyControlPanel (AmbyControlProcessor& p)
         layoutPresetGroup();
     };
     nameField.onEditingChanged = [this] { layoutPresetGroup(); };
+    nameField.onRefused = [this] (const juce::String& note)
+    {
+        // What the name field left out is said on the status line for a while, as a refusal is.
+        statusNote = note;
+        refusalShownUntil = juce::Time::getMillisecondCounterHiRes() + 3000.0;
+        paintedState = -1;
+        updateState();
+    };
     presetGroup.saveFileButton.onClick = [this] { saveFile(); };
     presetGroup.openFileButton.onClick = [this] { openFile(); };
     presetGroup.saveToAmpButton.onClick = [this] { askSaveToAmp(); };
@@ -303,14 +313,16 @@ void AmbyControlPanel::paint (juce::Graphics& g)
     g.fillRoundedRectangle (juce::Rectangle<float> (20.0f, 54.0f, (float) (w - 40), 46.0f), 8.0f);
 
     const auto state = linkState();
-    const auto text = refusalShown ? refusedText() : statusText (state);
+    const bool noted = refusalShown && statusNote.isNotEmpty();
+    const auto text = noted ? statusNote : refusalShown ? refusedText() : statusText (state);
     const auto colour = refusalShown ? statusColour (1) : statusColour (state);
     const auto font = statusFont();
     g.setFont (font);
     g.setColour (colour);
-    g.drawText (text, juce::Rectangle<int> (40, 64, statusWidth + 40, 26), juce::Justification::centredLeft, false);
+    g.drawText (text, juce::Rectangle<int> (40, 64, juce::jmax (statusWidth + 40, presetGroup.getX() - 48), 26),
+                juce::Justification::centredLeft, false);
 
-    if (connected)
+    if (connected && ! noted)
     {
         const auto tw = font.getStringWidthFloat (text);
         paintUsbSymbol (g, juce::AffineTransform::scale (1.1875f).translated (40.0f + tw + 8.0f, 67.5f));
@@ -382,10 +394,15 @@ void AmbyControlPanel::updateState()
     if (const int refused = sync.refusals.load(); refused != seenRefusals)
     {
         if (seenRefusals >= 0)   // not those from before the editor opened
+        {
             refusalShownUntil = now + 3000.0;
+            statusNote.clear();   // the amp's refusal is the newer news
+        }
         seenRefusals = refused;
     }
-    const bool refusal = connected && now < refusalShownUntil;
+    const bool refusal = (connected || statusNote.isNotEmpty()) && now < refusalShownUntil;
+    if (! refusal && now >= refusalShownUntil)
+        statusNote.clear();
     if ((state != paintedState || refusal != refusalShown) && getHeight() > 54 && ! getLocalBounds().isEmpty())
     {
         paintedState = state;
@@ -796,17 +813,30 @@ void AmbyControlPanel::askSaveToAmp (const juce::String& name, const juce::var& 
         for (auto const& n : sync.presetNames)
             names.add (n);
     }
+    const int current = presetGroup.selector.getSelected();   // 1…5, or 0 for none
+    const bool edited = sync.modified.load();
+
+    // Where the sound comes from, said when a slot carries its name: "Lead" from the library and
+    // the "Lead" of preset 3 are not the same sound.
+    auto source = ambyui::quoted (name);
+    if (names.contains (name, true))
+    {
+        if (! tone.isVoid())
+            source << " from the library";
+        else if (current > 0)
+            source << " from preset " << current << (edited ? ", as edited" : "");
+    }
 
     juce::Component::SafePointer<AmbyControlPanel> safe (this);
     dialog.open ("SAVE TO AMP", "Choose a slot for " + ambyui::quoted (name), names, nullptr,
-                 [safe, name, names, tone] (int i)
+                 [safe, name, names, tone, source] (int i)
                  {
                      if (safe == nullptr)
                          return;
                      const auto slotName = juce::isPositiveAndBelow (i, names.size()) ? names[i] : juce::String();
                      safe->dialog.showConfirm ("SAVE TO AMP",
                                                "Replace preset " + juce::String (i + 1) + " " + ambyui::quoted (slotName)
-                                                   + "\nwith " + ambyui::quoted (name) + "?",
+                                                   + "\nwith " + source + "?",
                                                "REPLACE",
                                                [safe, i, name, tone]
                                                {
@@ -816,15 +846,26 @@ void AmbyControlPanel::askSaveToAmp (const juce::String& name, const juce::var& 
                                                    {
                                                        safe->recorder.soundStored();   // the same sound, now stored
                                                        safe->sync.saveToAmp (i, name, safe->reportFailure ("SAVE TO AMP"));
+                                                       return;
                                                    }
-                                                   else
+                                                   // A library sound is written setting by setting before it is
+                                                   // stored: that takes a while, behind the progress box.
+                                                   safe->runWithProgress ("SAVE TO AMP", [safe, i, name, tone] (Completion done)
                                                    {
+                                                       if (safe == nullptr || safe->sync.operationInProgress())
+                                                           return false;
                                                        safe->recorder.wholeSoundComing();   // a library sound comes onto the amp
-                                                       safe->sync.saveSoundToAmp (i, name, tone, safe->reportFailure ("SAVE TO AMP"));
-                                                   }
+                                                       safe->sync.saveSoundToAmp (i, name, tone, std::move (done));
+                                                       return true;
+                                                   });
+                                                   safe->dialog.setProgress ("Storing " + ambyui::quoted (name) + " in preset "
+                                                                                 + juce::String (i + 1) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")),
+                                                                             0.0f);
                                                });
                  },
                  "CANCEL");
+    if (juce::isPositiveAndBelow (current - 1, names.size()))
+        dialog.markChoice (current - 1);
 }
 
 void AmbyControlPanel::backUp (const juce::File& file)
@@ -835,22 +876,33 @@ void AmbyControlPanel::backUp (const juce::File& file)
 
 void AmbyControlPanel::askRestore (const juce::File& file)
 {
-    juce::Component::SafePointer<AmbyControlPanel> safe (this);
-    dialog.showConfirm ("RESTORE", "Replace all the presets of the amp\nwith " + ambyui::quoted (file.getFileName()) + "?",
-                        "RESTORE",
-                        [safe, file]
-                        {
-                            if (safe != nullptr)
-                                safe->runWithProgress ("RESTORE", [safe, file] (Completion done)
-                                                       { return safe->startWholeSound (safe->sync.restore (file, std::move (done))); });
-                        });
+    // The file is checked whole before the question, so that the question can list what it holds
+    // and what is restored is what was shown.
+    std::vector<thr::SetlistPreset> presets;
+    if (const auto r = thr::readBackupFile (file, presets); r.failed())
+    {
+        dialog.showMessage ("RESTORE", r.getErrorMessage());
+        return;
+    }
+    askRestorePresets (ambyui::quoted (file.getFileName()), std::move (presets));
 }
 
 void AmbyControlPanel::askRestorePresets (const juce::String& what, std::vector<thr::SetlistPreset> presets)
 {
+    // The question shows what will happen: which sound goes into which preset, in place of what.
+    std::array<juce::String, 5> now;
+    {
+        const std::lock_guard<std::mutex> guard (sync.lock);
+        now = sync.presetNames;
+    }
+    auto text = "Replace all the presets of the amp\nwith " + what + "?\n";
+    for (size_t i = 0; i < presets.size() && i < now.size(); ++i)
+        text << "\n" << (int) i + 1 << "  " << ambyui::quoted (presets[i].name) << "  in place of  "
+             << (now[i].isNotEmpty() ? ambyui::quoted (now[i]) : juce::String ("a preset not read yet"));
+
     juce::Component::SafePointer<AmbyControlPanel> safe (this);
     auto shared = std::make_shared<std::vector<thr::SetlistPreset>> (std::move (presets));
-    dialog.showConfirm ("RESTORE", "Replace all the presets of the amp\nwith " + what + "?", "RESTORE",
+    dialog.showConfirm ("RESTORE", text, "RESTORE",
                         [safe, shared]
                         {
                             if (safe != nullptr)

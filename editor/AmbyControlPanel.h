@@ -106,8 +106,10 @@ public:
     static juce::String statusText (int linkState);
     /** What the status line says for a while after the amplifier refused a change. */
     static juce::String refusedText() { return "THR30II refused the change"; }
-    /** Whether the status line says that now. */
+    /** Whether the status line says that now (or what the name field left out). */
     bool showsRefusal() const noexcept { return refusalShown; }
+    /** What the status line says in the refusal's place, when the name field left letters out. */
+    const juce::String& statusNoteShown() const noexcept { return statusNote; }
     static juce::Colour statusColour (int linkState);
 
     AmpSync& engine() override { return sync; }
@@ -161,6 +163,7 @@ private:
     int seenRefusals = -1;            // the engine's refusal count the panel last looked at
     double refusalShownUntil = 0.0;   // when the status line goes back to the link state
     bool refusalShown = false;
+    juce::String statusNote;          // shown in the refusal's place: what the name field left out
     int baseWidth() const noexcept { return drawerShown() ? 1510 : 1100; }
     void baseWidthChanged();
     /** The tuner's button and view: made, placed and hidden here, apart from the rest. */

@@ -592,28 +592,8 @@ void LibraryDrawer::libraryToAmp()
     const auto group = soundLibrary.groupOf (five.front());
     const bool wholeGroup = selectedFiles().size() != five.size();
 
-    // The question shows what will happen: which sound goes into which preset, in place of what.
-    std::array<juce::String, 5> now;
-    {
-        const std::lock_guard<std::mutex> guard (sync.lock);
-        now = sync.presetNames;
-    }
-    auto text = "Replace all the presets of the amp\nwith " + (wholeGroup ? ambyui::quoted (group) : juce::String ("the five sounds chosen"))
-                + "?\n";
-    for (size_t i = 0; i < presets.size() && i < now.size(); ++i)
-        text << "\n" << (int) i + 1 << "  " << ambyui::quoted (presets[i].name) << "  in place of  "
-             << (now[i].isNotEmpty() ? ambyui::quoted (now[i]) : juce::String ("a preset not read yet"));
-
-    auto shared = std::make_shared<std::vector<thr::SetlistPreset>> (std::move (presets));
-    juce::Component::SafePointer<LibraryDrawer> safe (this);
-    host.dialogBox().showConfirm ("RESTORE", text, "RESTORE", [safe, shared]
-    {
-        if (safe != nullptr)
-            safe->host.runWithProgress ("RESTORE", [safe, shared] (Host::Completion done)
-            {
-                return safe != nullptr && safe->sync.restorePresets (*shared, std::move (done));
-            });
-    });
+    // The panel's restore question lists which sound goes where, in place of what.
+    host.askRestorePresets (wholeGroup ? ambyui::quoted (group) : juce::String ("the five sounds chosen"), std::move (presets));
 }
 
 void LibraryDrawer::renameSelected()

@@ -16,6 +16,7 @@ constexpr int baseBoxHeight = 170;
 constexpr int messageWidth = 300;
 constexpr int messageHeight = 48;   // three lines
 constexpr int choiceTextLeft = 86;  // a choice's text, right of its number
+constexpr float tagGap = 10.0f;     // between a choice's text and its tag
 
 juce::Font choiceFont() { return corla::Fonts::regular (13.0f).withExtraKerningFactor (0.06f); }
 constexpr juce::juce_wchar leftQuote = 0x201c;
@@ -83,14 +84,8 @@ void Dialog::open (const juce::String& titleText, const juce::String& messageTex
         messageExtra = juce::jlimit (0, room, (int) std::ceil (layout.getHeight()) - messageHeight);
     }
 
-    // Choices are shown whole: a slot's name of up to 63 characters widens the box.
-    {
-        float widest = 0.0f;
-        for (auto const& c : choices)
-            widest = juce::jmax (widest, choiceFont().getStringWidthFloat (c));
-        const auto room = juce::jmax (boxWidth, getParentWidth() - 40);
-        widthNow = juce::jlimit (boxWidth, room, (int) std::ceil (widest) + choiceTextLeft + 60);
-    }
+    markedChoice = -1;
+    fitWidth();
     onConfirm = std::move (onConfirmToUse);
     onChoice = std::move (onChoiceToUse);
 
@@ -106,6 +101,35 @@ void Dialog::open (const juce::String& titleText, const juce::String& messageTex
 
     repaint();
 }
+
+void Dialog::fitWidth()
+{
+    // Choices are shown whole: a slot's name of up to 63 characters widens the box, as does the
+    // question above them (it names the sound in full) and the tag of the marked slot.
+    float widest = 0.0f;
+    for (int i = 0; i < choices.size(); ++i)
+    {
+        auto width = choiceFont().getStringWidthFloat (choices[i]);
+        if (i == markedChoice)
+            width += tagGap + tagFont().getStringWidthFloat (currentTag()) + 6.0f;   // the pill's padding
+        widest = juce::jmax (widest, width);
+    }
+    const auto room = juce::jmax (boxWidth, getParentWidth() - 40);
+    const auto forChoices = (int) std::ceil (widest) + choiceTextLeft + 60;
+    const auto forMessage = choices.isEmpty() ? 0 : (int) std::ceil (choiceMessageFont().getStringWidthFloat (message)) + 40;
+    widthNow = juce::jlimit (boxWidth, room, juce::jmax (forChoices, forMessage));
+}
+
+void Dialog::markChoice (int index)
+{
+    markedChoice = juce::isPositiveAndBelow (index, choices.size()) ? index : -1;
+    fitWidth();
+    layoutButtons();
+    repaint();
+}
+
+juce::Font Dialog::choiceMessageFont() { return corla::Fonts::regular (13.2f).withExtraKerningFactor (0.12f); }
+juce::Font Dialog::tagFont() { return corla::Fonts::regular (11.0f).withExtraKerningFactor (0.08f); }
 
 void Dialog::showMessage (const juce::String& titleText, const juce::String& messageText)
 {
@@ -317,21 +341,34 @@ void Dialog::paint (juce::Graphics& g)
     if (! choices.isEmpty())
     {
         g.setColour (corla::Palette::text);
-        g.setFont (corla::Fonts::regular (13.2f).withExtraKerningFactor (0.12f));
+        g.setFont (choiceMessageFont());
         g.drawText (message, x + 20, y + 46, box.getWidth() - 40, 15, juce::Justification::centred, true);
-
-        g.setFont (choiceFont());
 
         for (int i = 0; i < choices.size(); ++i)
         {
             const auto rowY = y + 76 + 30 * i;
             const auto lit = i == hovered;
 
+            g.setFont (choiceFont());
             g.setColour (lit ? accent : corla::Palette::muted);
             g.drawText (juce::String (i + 1), x + 60, rowY, 12, 26, juce::Justification::centredLeft, true);
             g.setColour (lit ? accent : corla::Palette::strong);
             g.drawText (choices[i], x + choiceTextLeft, rowY, box.getWidth() - choiceTextLeft - 60, 26,
                         juce::Justification::centredLeft, true);
+
+            if (i == markedChoice)
+            {
+                // The slot the amp is on now: a tag after its name, on a dark pill as the strip's slots.
+                const auto nameWidth = choiceFont().getStringWidthFloat (choices[i]);
+                const auto tagWidth = tagFont().getStringWidthFloat (currentTag());
+                const juce::Rectangle<float> pill ((float) (x + choiceTextLeft) + nameWidth + tagGap - 5.0f, (float) rowY + 6.0f,
+                                                   tagWidth + 10.0f, 14.0f);
+                g.setColour (corla::Palette::background);
+                g.fillRoundedRectangle (pill, 7.0f);
+                g.setColour (lit ? accent : corla::Palette::text);
+                g.setFont (tagFont());
+                g.drawText (currentTag(), pill, juce::Justification::centred, false);
+            }
         }
         return;
     }

@@ -32,6 +32,16 @@ public:
     void showTextEntry (const juce::String& titleText, const juce::String& messageText, const juce::String& initialText,
                         const juce::String& confirmText, std::function<void (const juce::String&)> onEnteredToUse);
 
+    /** Marks choice index (the slot the amp is on now) with a "current" tag beside its name, the
+        box widening for it; -1 marks none. Opening the dialog clears the mark. */
+    void markChoice (int index);
+
+    /** The fonts of the choice list's message and of its "current" tag. */
+    static juce::Font choiceMessageFont();
+    static juce::Font tagFont();
+    /** The tag beside the marked choice. */
+    static juce::String currentTag() { return "current"; }
+
     /** Updates the progress display (fraction clamped to 0..1); ignored unless in progress mode. */
     void setProgress (const juce::String& text, float fraction);
 
@@ -67,12 +77,14 @@ public:
     std::function<void()> onConfirm;
     std::function<void (int)> onChoice;
     int hovered = -1;
+    int markedChoice = -1;
     bool progressMode = false;
     bool entryMode = false;
     float progress = 0.0f;
 
 private:
     void layoutButtons();
+    void fitWidth();
     void forgetHover();
     juce::Colour accentColour() const;
     void paintMessage (juce::Graphics&, juce::Rectangle<int> box) const;

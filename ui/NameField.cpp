@@ -3,11 +3,45 @@
 #include "corla/Fonts.h"
 #include "corla/Palette.h"
 #include "corla/HoverTint.h"
+#include "ui/Quoted.h"
 
 #include <cmath>
 
 namespace ambyui
 {
+namespace
+{
+/** Takes what a name may hold, up to its length, and tells what it left out: letters the amp
+    cannot take (tabs and line ends of a paste go without a word), or the rest beyond 63. */
+struct NameFilter : juce::TextEditor::InputFilter
+{
+    explicit NameFilter (std::function<void (bool, const juce::String&)> onLeftOut) : leftOut (std::move (onLeftOut)) {}
+
+    juce::String filterNewText (juce::TextEditor& editor, const juce::String& input) override
+    {
+        juce::String kept, refused;
+        for (auto c : input)
+        {
+            if (c >= 0x20 && c <= 0x7e)
+                kept += juce::String::charToString (c);
+            else if (c >= 0xa0)   // a letter or sign, not a control
+                refused += juce::String::charToString (c);
+        }
+
+        const auto room = NameField::maxNameLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength());
+        const bool tooLong = kept.length() > juce::jmax (0, room);
+        if (tooLong)
+            kept = kept.substring (0, juce::jmax (0, room));
+
+        if (leftOut != nullptr)
+            leftOut (refused.isNotEmpty() || tooLong, refused);
+        return kept;
+    }
+
+    std::function<void (bool, const juce::String&)> leftOut;
+};
+} // namespace
+
 NameField::NameField()
     : juce::Label ({}, {})
 {
@@ -26,6 +60,26 @@ juce::String NameField::allowedCharacters()
         chars += juce::String::charToString (c);
 
     return chars;
+}
+
+juce::String NameField::refusalNote (const juce::String& leftOut)
+{
+    if (leftOut.isEmpty())
+        return juce::String (maxNameLength) + " characters at most";
+
+    // A few of them are enough to say which: the status line is short.
+    const auto shown = leftOut.length() > 3 ? leftOut.substring (0, 3) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) : leftOut;
+    return "THR30II names take no " + quoted (shown);
+}
+
+void NameField::refuse (bool refused, const juce::String& leftOut)
+{
+    // The note is about the last text typed or pasted: one taken whole clears it.
+    refusal = refused ? refusalNote (leftOut) : juce::String();
+    if (auto* textEditor = getCurrentTextEditor())
+        textEditor->setTooltip (refusal);
+    if (refused && onRefused)
+        onRefused (refusal);
 }
 
 int NameField::getIdealWidth() const
@@ -69,6 +123,7 @@ void NameField::enablementChanged()
 void NameField::editorShown (juce::TextEditor* textEditor)
 {
     savedText = getText();
+    refusal.clear();
 
     // No hover light while editing: off at once, not faded.
     hover.target = false;
@@ -79,7 +134,13 @@ void NameField::editorShown (juce::TextEditor* textEditor)
 
     if (textEditor != nullptr)
     {
-        textEditor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (maxNameLength, allowedCharacters()), true);
+        juce::Component::SafePointer<NameField> safe (this);
+        textEditor->setInputFilter (new NameFilter ([safe] (bool refused, const juce::String& leftOut)
+                                                    {
+                                                        if (safe != nullptr)
+                                                            safe->refuse (refused, leftOut);
+                                                    }),
+                                    true);
 
         textEditor->setColour (juce::TextEditor::backgroundColourId, corla::Palette::surface);
         textEditor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);

@@ -1,6 +1,7 @@
 #pragma once
 // The current sound's name. A single click turns it into a text editor that takes up to 63
-// printable ASCII characters; committing trims the name and never commits an empty one.
+// printable ASCII characters, as the amp's names hold; what it leaves out of a typed or pasted
+// text it says (onRefused), never silently. Committing trims the name and never commits an empty one.
 
 #include "corla/HoverFade.h"
 
@@ -20,6 +21,16 @@ public:
 
     /** Called with the new name when an edit is committed. */
     std::function<void (const juce::String&)> onCommit;
+    /** Called with a short note when typed or pasted characters were left out: letters the amp's
+        names cannot hold ("THR30II names take no “é”"), or what went beyond 63 characters. */
+    std::function<void (const juce::String&)> onRefused;
+    /** The note of the last text typed or pasted that lost characters; empty when the last one
+        was taken whole, and when editing starts. */
+    const juce::String& getRefusal() const noexcept { return refusal; }
+
+    /** The note for characters left out: those the names cannot hold, else the length. */
+    static juce::String refusalNote (const juce::String& leftOut);
+
     /** Called when editing starts or ends, as the ideal width changes then. */
     std::function<void()> onEditingChanged;
 
@@ -44,6 +55,9 @@ protected:
 private:
     corla::HoverFade hover;
     juce::String savedText;
+    juce::String refusal;
+
+    void refuse (bool refused, const juce::String& leftOut);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NameField)
 };

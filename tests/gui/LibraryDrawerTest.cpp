@@ -472,6 +472,7 @@ TEST_F (LibraryDrawerFixture, StoreToAmpGoesThroughTheSaveToAmpDialog)
         // A slot holding a long name, as the amp takes up to 63 characters.
         const std::lock_guard<std::mutex> g (h->sync().lock);
         h->sync().presetNames[1] = "Crunch Rhythm Big Room Stereo Wide With Slapback";
+        h->sync().presetNames[3] = "Heavy";   // a slot of the sound's name, holding another sound
     }
 
     screen->click (centreIn (p, drawer().storeButton));
@@ -492,7 +493,14 @@ TEST_F (LibraryDrawerFixture, StoreToAmpGoesThroughTheSaveToAmpDialog)
     saveArtefact (snapshot (*editor), "library-store");
     screen->click (editor->getLocalPoint (&p.dialog, p.dialog.choiceRow (3).getCentre()));
     ASSERT_TRUE (p.dialog.confirmButton.isVisible());
+    EXPECT_EQ (p.dialog.message, "Replace preset 4 " + utf8 ("\xe2\x80\x9c" "Heavy" "\xe2\x80\x9d") + "\nwith "
+                                     + utf8 ("\xe2\x80\x9c" "Heavy" "\xe2\x80\x9d") + " from the library?");
+    h->amp->setLatency (10);   // the write takes a while, as on a real amp
     screen->click (centreIn (p, p.dialog.confirmButton));
+    // The sound is written setting by setting behind the progress box, as the other writes are.
+    EXPECT_TRUE (p.dialog.isVisible() && p.dialog.progressMode);
+    EXPECT_EQ (p.dialog.message, "Storing " + utf8 ("\xe2\x80\x9c" "Heavy" "\xe2\x80\x9d") + " in preset 4" + utf8 ("\xe2\x80\xa6"));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return ! p.dialog.isVisible(); }, 60000)) << p.dialog.title << ": " << p.dialog.message;
 
     ASSERT_TRUE (testwait::pumpUntil ([&] { return h->amp->state().presets[3].name == "Heavy"; }));
     ASSERT_TRUE (optest::waitIdle (*h));

@@ -344,6 +344,79 @@ TEST_F (MainPanel, StoreTheSoundInSlotThreeThroughChoiceAndConfirmation)
     EXPECT_FALSE (d.isVisible()) << escapeText (d.title + ": " + d.message);
 }
 
+TEST_F (MainPanel, TheSlotChoiceShowsWholeNamesMarksTheCurrentSlotAndTellsLikeNamesApart)
+{
+    auto& p = connectedPanel ([] (thr::SimulatedThr30& amp)
+    {
+        amp.modify ([] (thr::Thr30State& s) { s.presets[4].name = "Lead"; });   // two slots named "Lead"
+    });
+    ASSERT_TRUE (h->amp->recallPreset (3));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return h->plain (ambyc::preset) == 3.0f; }));
+    ASSERT_TRUE (idle());
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.presetGroup.nameField.getText() == "Lead"; }));
+
+    OnScreen screen (p);
+    auto& d = p.dialog;
+    screen.click (centreIn (p, p.presetGroup.saveToAmpButton));
+    ASSERT_TRUE (d.isVisible());
+    EXPECT_EQ (d.markedChoice, 2) << "the slot the amp is on";
+    {
+        // The tag, on its dark pill, is drawn beside the third name only.
+        const auto image = snapshot (p);
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto row = d.choiceRow (i);
+            const auto name = row.withTrimmedLeft (26);   // right of the number: the name, and the tag after it
+            EXPECT_EQ (pixelsNear (image, name, corla::Palette::background, 3) > 40, i == 2) << "row " << i + 1;
+        }
+    }
+
+    // The "Lead" of preset 3 into preset 5, which holds another "Lead": the question says which.
+    screen.click (d.choiceRow (4).getCentre());
+    ASSERT_TRUE (d.confirmButton.isVisible());
+    EXPECT_EQ (d.message, "Replace preset 5 " + ambyui::quoted ("Lead") + "\nwith " + ambyui::quoted ("Lead") + " from preset 3?");
+    screen.click (centreIn (p, d.cancelButton));
+    ASSERT_FALSE (d.isVisible());
+
+    // A name of 63 characters is shown whole in the question above the slots.
+    const juce::String longName ("Crunch Rhythm Big Room Stereo Wide With Slapback And Spring Tai");
+    ASSERT_EQ (longName.length(), 63);
+    p.presetGroup.nameField.onCommit (longName);
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.presetGroup.nameField.getText() == longName; }));
+    screen.click (centreIn (p, p.presetGroup.saveToAmpButton));
+    ASSERT_TRUE (d.isVisible() && d.choices.size() == 5);
+    EXPECT_LE (ambyui::Dialog::choiceMessageFont().getStringWidthFloat (d.message), (float) (d.boxBounds().getWidth() - 40));
+    EXPECT_TRUE (d.getLocalBounds().contains (d.boxBounds()));
+    testwait::pump (60);
+    saveArtefact (snapshot (p), "dialog-long-name");
+}
+
+TEST_F (MainPanel, LettersTheNameCannotHoldAreSaidOnTheStatusLine)
+{
+    auto& p = connectedPanel();
+    OnScreen screen (p);
+    auto& field = p.presetGroup.nameField;
+    screen.click (centreIn (p, field));
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr) << "a click opens the name for editing";
+    EXPECT_FALSE (p.showsRefusal());
+
+    for (auto c : juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")))
+        editor->keyPressed (juce::KeyPress ((int) c, {}, c));
+    EXPECT_EQ (editor->getText(), "Caf") << "what the amp takes is kept";
+    const auto note = juce::String (juce::CharPointer_UTF8 ("THR30II names take no \xe2\x80\x9c\xc3\xa9\xe2\x80\x9d"));
+    EXPECT_TRUE (p.showsRefusal());
+    EXPECT_EQ (p.statusNoteShown(), note);
+    saveArtefact (snapshot (p), "name-left-out");
+
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return field.getCurrentTextEditor() == nullptr; }));
+    EXPECT_EQ (field.getText(), "Caf");
+    // The note goes after a while, and the link's state is shown again.
+    EXPECT_TRUE (testwait::pumpUntil ([&] { return ! p.showsRefusal(); }, 6000));
+    EXPECT_TRUE (p.statusNoteShown().isEmpty());
+}
+
 TEST_F (MainPanel, BackUpAndRestoreBehindAProgressDialogThatCannotBeDismissed)
 {
     auto& p = connectedPanel();
@@ -386,12 +459,24 @@ TEST_F (MainPanel, BackUpAndRestoreBehindAProgressDialogThatCannotBeDismissed)
 
     // Change the amp, then restore.
     h->amp->modify ([] (thr::Thr30State& s) { s.presets[1].name = "Changed"; });
+    {
+        const std::lock_guard<std::mutex> g (h->sync().lock);
+        h->sync().presetNames[1] = "Changed";   // as the engine's next read of the names finds
+    }
     p.systemOverlay.onRestore();
     ASSERT_TRUE (d.isVisible());
     EXPECT_EQ (requests.back().title, "Restore the amp");
     EXPECT_FALSE (requests.back().save);
     EXPECT_EQ (d.title, "RESTORE");
-    EXPECT_EQ (d.message, "Replace all the presets of the amp\nwith " + ambyui::quoted ("THR30II backup.thrl6a") + "?");
+    // The question lists which sound of the file goes into which preset, in place of what.
+    {
+        juce::String expected = "Replace all the presets of the amp\nwith " + ambyui::quoted ("THR30II backup.thrl6a") + "?\n";
+        const char* const backedUp[] { "Clean", "Crunch", "Lead", "Hi Gain", "Bass" };
+        const char* const onAmp[] { "Clean", "Changed", "Lead", "Hi Gain", "Bass" };
+        for (int i = 0; i < 5; ++i)
+            expected << "\n" << i + 1 << "  " << ambyui::quoted (backedUp[i]) << "  in place of  " << ambyui::quoted (onAmp[i]);
+        EXPECT_EQ (d.message, expected);
+    }
     EXPECT_EQ (d.confirmButton.getButtonText(), "RESTORE");
 
     d.confirmButton.triggerClick();
@@ -437,8 +522,7 @@ TEST_F (MainPanel, EachFailureShowsItsTitleAndTextAndLosesNothing)
           {
               t.chosen = t.temp.file ("damaged.thrl6a");
               t.chosen.replaceWithText ("{ \"schema\": \"L6Setlist\", \"payload\": \"xx\" ");
-              t.panel->systemOverlay.onRestore();
-              t.panel->dialog.confirmButton.triggerClick();
+              t.panel->systemOverlay.onRestore();   // the file is read before the question
           },
           "RESTORE: not a JSON file*" },
         { "a backup opened as a preset file",

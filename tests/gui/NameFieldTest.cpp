@@ -1,5 +1,5 @@
 // The name field: a single click opens the editor, commits are trimmed and never empty, and the
-// editor only takes up to 63 printable ASCII characters, typed or pasted.
+// editor only takes up to 63 printable ASCII characters, typed or pasted, and says what it left out.
 #include "corla/Palette.h"
 #include "ui/Colours.h"
 #include "ui/LookAndFeel.h"
@@ -127,25 +127,54 @@ TEST_F (NameFieldFixture, EscapeCancels)
     EXPECT_THAT (commits, IsEmpty());
 }
 
-TEST_F (NameFieldFixture, InputFilterTakes63PrintableCharacters)
+TEST_F (NameFieldFixture, InputFilterTakes63PrintableCharactersAndSaysWhatItLeftOut)
 {
     const auto allowed = NameField::allowedCharacters();
     EXPECT_EQ (allowed.length(), 95);
     EXPECT_EQ (allowed[0], ' ');
     EXPECT_EQ (allowed.getLastCharacter(), '~');
 
+    const auto utf8 = [] (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); };
+    std::vector<juce::String> notes;
+    field.onRefused = [&] (const juce::String& note) { notes.push_back (note); };
+
+    struct Case
+    {
+        const char* what;
+        juce::String input;
+        bool typed;             // key by key, else pasted
+        juce::String expected;  // the editor's text
+        juce::String note;      // what the field says it left out, or nothing
+    };
+    const Case cases[] {
+        { "plain letters typed", "Texas Crunch", true, "Texas Crunch", {} },
+        { "an accent typed", utf8 ("Caf\xc3\xa9"), true, "Caf", utf8 ("THR30II names take no \xe2\x80\x9c\xc3\xa9\xe2\x80\x9d") },
+        { "a paste with a tab, a line end and a guitar", utf8 ("Caf\xc3\xa9\tNoir\n\xf0\x9f\x8e\xb8!"), false, "CafNoir!",
+          utf8 ("THR30II names take no \xe2\x80\x9c\xc3\xa9\xf0\x9f\x8e\xb8\xe2\x80\x9d") },
+        { "a tab and a line end alone", "Funk\tRhythm\n", false, "FunkRhythm", {} },
+        { "64 letters typed", juce::String::repeatedString ("x", 64), true, juce::String::repeatedString ("x", 63), "63 characters at most" },
+        { "a long paste", juce::String::repeatedString ("ab", 40), false, juce::String::repeatedString ("ab", 40).substring (0, 63),
+          "63 characters at most" },
+    };
+
     auto& editor = openEditor();
-    type (editor, juce::String::repeatedString ("x", 64));
-    EXPECT_EQ (editor.getText().length(), 63);
-
-    editor.setText ({}, false);
-    juce::SystemClipboard::copyTextToClipboard (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9\tNoir\n\xf0\x9f\x8e\xb8!")));
-    editor.paste();
-    EXPECT_EQ (editor.getText(), "CafNoir!");
-
-    editor.setText ({}, false);
-    editor.insertTextAtCaret (juce::String::repeatedString ("ab", 40));   // a long paste is cut at 63
-    EXPECT_EQ (editor.getText().length(), 63);
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        notes.clear();
+        editor.setText ({}, false);
+        if (c.typed)
+            type (editor, c.input);
+        else
+        {
+            juce::SystemClipboard::copyTextToClipboard (c.input);
+            editor.paste();
+        }
+        EXPECT_EQ (editor.getText(), c.expected);
+        EXPECT_EQ (field.getRefusal(), c.note);
+        EXPECT_EQ (notes.empty() ? juce::String() : notes.back(), c.note);
+        EXPECT_EQ (editor.getTooltip(), c.note) << "the field's tip says it too";
+    }
 
     press (editor, juce::KeyPress::returnKey);
     ASSERT_EQ (commits.size(), 1u);
