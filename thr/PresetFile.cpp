@@ -3,6 +3,10 @@
 #include "thr/JsonText.h"
 #include "thr/WholeFile.h"
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 #include <array>
 #include <optional>
 
@@ -28,6 +32,15 @@ juce::Result parseJsonFile (juce::File const& file, juce::var& out)
 {
     if (! file.existsAsFile())
         return juce::Result::fail ("file not found: " + file.getFullPathName());
+
+   #if ! JUCE_WINDOWS
+    // A pipe or a device picked as a file would hold up the window while it is read.
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return juce::Result::fail ("not a plain file: " + file.getFullPathName());
+   #endif
+    if (file.getSize() > maxJsonFileBytes)
+        return juce::Result::fail ("too large for a THR30II file: " + file.getFullPathName());
 
     return parseJsonFileText (file.loadFileAsString(), out);
 }

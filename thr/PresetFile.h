@@ -24,6 +24,9 @@ juce::var makePresetFile (juce::String const& name, juce::var const& tone);
     "not a JSON file: <parser message>" for text that does not parse. */
 juce::Result parseJsonFile (juce::File const& file, juce::var& out);
 
+/** The largest preset or backup file read (a backup of five presets is about 10 KB). */
+inline constexpr juce::int64 maxJsonFileBytes = 16 * 1024 * 1024;
+
 /** parseJsonFile on a file's text already read: "not a JSON file: <parser message>" when it does
     not parse. */
 juce::Result parseJsonFileText (juce::String const& text, juce::var& out);

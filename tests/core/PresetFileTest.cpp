@@ -1,11 +1,16 @@
 // The single-preset file: layout, whole-file writing, and opening with every failure text.
 
+#include "thr/BackupFile.h"
 #include "thr/JsonText.h"
 #include "thr/PresetFile.h"
 #include "thr/WholeFile.h"
 #include "ToneFixtures.h"
 
 #include <gtest/gtest.h>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
 
 #include <functional>
 #include <map>
@@ -207,6 +212,35 @@ TEST (PresetFile, FailedOpenProducesNothing)
     EXPECT_EQ (sound.name, "before");
     EXPECT_TRUE (sound.values.empty());
 }
+
+#if ! JUCE_WINDOWS
+TEST (PresetFile, OnlyPlainFilesOfAFileSizeAreRead)
+{
+    // A pipe named like a preset or backup would hold up the window that opens it; a huge file
+    // is no THR30II file.
+    TempDir temp;
+    const auto pipe = temp.file ("pipe.thrl6a");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto huge = temp.file ("huge.thrl6p");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (thr::maxJsonFileBytes));
+        out.writeByte (' ');
+    }
+
+    struct Case { juce::File file; const char* text; };
+    const Case cases[] { { pipe, "not a plain file: " }, { huge, "too large for a THR30II file: " } };
+    for (auto const& c : cases)
+    {
+        juce::var root;
+        const auto r = thr::parseJsonFile (c.file, root);
+        EXPECT_TRUE (r.getErrorMessage().startsWith (c.text)) << r.getErrorMessage();
+        std::vector<thr::SetlistPreset> presets;
+        EXPECT_TRUE (thr::readBackupFile (c.file, presets).failed());
+    }
+}
+#endif
 
 TEST (PresetFile, WrittenTextUsesWindowsLineEnds)
 {
