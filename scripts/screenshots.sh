@@ -33,3 +33,18 @@ for picture in "${pictures[@]}"; do
   cp "$picture" "docs/images/${name#demo-}"
   echo "docs/images/${name#demo-}"
 done
+
+# The pictures of single parts come from the editor's own tests: the set list in the drawer and in
+# the header, the amp's alerts in the strip, the tuner.
+cmake --build "$build" --target gui_tests
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/tests/gui_tests" \
+  --gtest_filter='SetListDrawer.*:Alerts.*:Tuner.ReadsTheNoteWithASettlingNeedleAndGreenWhenInTune' > /dev/null
+for pair in header-set-list:set-list-header library-set-list:set-list strip-alerts:strip-alerts tuner-in-tune:tuner; do
+  from="$build/artefacts/${pair%%:*}.png" to="docs/images/${pair##*:}.png"
+  if [[ ! -f "$from" ]]; then
+    echo "screenshots: the editor's tests made no ${pair%%:*}.png" >&2
+    exit 1
+  fi
+  cp "$from" "$to"
+  echo "$to"
+done
