@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <thread>
 #if ! JUCE_WINDOWS
@@ -381,7 +383,11 @@ TEST_F (LibraryDrawerFixture, TheMenusRenameTakesTypingAtOnceAndTheStatusSaysWha
     testwait::pump (20);
     menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.isVisible() && p.dialog.entryMode; }));
-    testwait::pump (60);   // the menu's last word comes after the dialog
+    // The menu's last word comes after the dialog: typing goes to the name once it has the keys
+    // (a fixed 60 ms was too short under a sanitizer on a loaded machine).
+    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.entry.hasKeyboardFocus (true); }));
+    testwait::pump (60);
+    ASSERT_TRUE (p.dialog.entry.hasKeyboardFocus (true));
     ASSERT_EQ (p.dialog.entry.getText(), "Crunch");
 
     type ("Clean");   // taken
@@ -419,6 +425,9 @@ TEST_F (LibraryDrawerFixture, APipePutInASoundsPlaceIsNotReadWhenItIsChosen)
     ASSERT_TRUE (crunch.deleteFile());
     ASSERT_EQ (::mkfifo (crunch.getFullPathName().toRawUTF8(), 0600), 0);
     std::atomic<bool> stop { false };
+    // The reader may close the pipe between the writer's open and its write: that is no failure
+    // of the test process.
+    const auto previous = ::signal (SIGPIPE, SIG_IGN);
     std::thread writer ([&]
     {
         while (! stop)
@@ -439,6 +448,7 @@ TEST_F (LibraryDrawerFixture, APipePutInASoundsPlaceIsNotReadWhenItIsChosen)
     EXPECT_EQ (playing(), "Clean");
     stop = true;
     writer.join();
+    ::signal (SIGPIPE, previous);
 }
 #endif
 
