@@ -383,10 +383,9 @@ TEST_F (LibraryDrawerFixture, TheMenusRenameTakesTypingAtOnceAndTheStatusSaysWha
     testwait::pump (20);
     menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.isVisible() && p.dialog.entryMode; }));
-    // The menu's last word comes after the dialog: typing goes to the name once it has the keys
-    // (a fixed 60 ms was too short under a sanitizer on a loaded machine).
-    ASSERT_TRUE (testwait::pumpUntil ([&] { return p.dialog.entry.hasKeyboardFocus (true); }));
-    testwait::pump (60);
+    // The menu's last word (the keys handed back) may come after the dialog; the name takes the
+    // keys again, and typing goes into it.
+    testwait::pump (500);
     ASSERT_TRUE (p.dialog.entry.hasKeyboardFocus (true));
     ASSERT_EQ (p.dialog.entry.getText(), "Crunch");
 
