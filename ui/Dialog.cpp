@@ -166,13 +166,21 @@ void Dialog::showTextEntry (const juce::String& titleText, const juce::String& m
     // A menu that asked for this dialog hands the keys back to what had them before it once its
     // window is gone, which can come a moment after the dialog opened: the name takes them again,
     // so that typing goes into it at once. Only while nothing else of the dialog has them.
-    juce::Component::SafePointer<Dialog> safe (this);
-    for (const int ms : { 50, 150, 400 })
-        juce::Timer::callAfterDelay (ms, [safe]
-        {
-            if (safe != nullptr && safe->entryMode && safe->isShowing() && ! safe->hasKeyboardFocus (true))
-                safe->entry.grabKeyboardFocus();
-        });
+    entryFocus.keepFor (8);
+}
+
+void Dialog::EntryFocus::keepFor (int ticks)
+{
+    left = ticks;
+    startTimer (50);
+}
+
+void Dialog::EntryFocus::timerCallback()
+{
+    if (--left <= 0 || ! dialog.entryMode)
+        stopTimer();
+    else if (dialog.isShowing() && ! dialog.hasKeyboardFocus (true))
+        dialog.entry.grabKeyboardFocus();
 }
 
 void Dialog::setProgress (const juce::String& text, float fraction)

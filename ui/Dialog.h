@@ -83,6 +83,19 @@ public:
     float progress = 0.0f;
 
 private:
+    /** For a moment after a name entry opens, gives the keys back to it while nothing else of the
+        dialog has them (a menu that opened it may hand them back to the list after it). */
+    struct EntryFocus : juce::Timer
+    {
+        explicit EntryFocus (Dialog& d) : dialog (d) {}
+        void keepFor (int ticks);
+        void timerCallback() override;
+        Dialog& dialog;
+        int left = 0;
+    };
+    EntryFocus entryFocus { *this };
+
+
     void layoutButtons();
     void fitWidth();
     void forgetHover();
