@@ -278,7 +278,7 @@ TEST_F (LibraryDrawerFixture, RightClicksOpenTheMenuAndClicksOnTheChosenSoundPla
     ASSERT_TRUE (testwait::pumpUntil ([&] { return openMenu() != nullptr; }));
     EXPECT_EQ (&openMenu()->getLookAndFeel(), &p.lookAndFeel);
     EXPECT_EQ (drawer().selectedFiles(), std::vector<juce::File> { lead });
-    testwait::pump (100);
+    ASSERT_TRUE (h->settle());   // a sound played would still be on its way to the amp
     EXPECT_EQ (playing(), "Clean");
     EXPECT_TRUE (playsFile (*h->amp, clean));
 
@@ -392,8 +392,9 @@ TEST_F (LibraryDrawerFixture, TheMenusRenameTakesTypingAtOnceAndTheStatusSaysWha
     type ("Clean");   // taken
     press (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (testwait::pumpUntil ([&] { return rowOf ("Clean 2") >= 0; }));
-    testwait::pump (100);
-    EXPECT_EQ (drawer().statusText(), "Renamed to " + utf8 ("\xe2\x80\x9c" "Clean 2" "\xe2\x80\x9d") + ": the name was taken");
+    const auto renamed = "Renamed to " + utf8 ("\xe2\x80\x9c" "Clean 2" "\xe2\x80\x9d") + ": the name was taken";
+    testwait::pumpUntil ([&] { return drawer().statusText() == renamed; });
+    EXPECT_EQ (drawer().statusText(), renamed);
 
     // The dialog gone, the keys move through the list again.
     press (juce::KeyPress (juce::KeyPress::upKey));

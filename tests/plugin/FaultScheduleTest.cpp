@@ -1,11 +1,11 @@
-// Randomised fault schedules: a seeded sequence of edits (editor gestures and host automation),
+// Randomised fault schedules: a sequence, drawn from a numbered random start, of edits (editor gestures and host automation),
 // changes on the amplifier, amplifier and cable faults, operations, state restores and waits of
 // random length, against the real processor and the simulated THR30II. Once every fault is healed
 // and the engine is quiet, the parameters must show what the amplifier holds, the last user edit
 // of every slot must have reached the amplifier, the amplifier's presets must be what the last
 // successful operation left, and every operation must have completed exactly once.
 //
-// A failure prints its seed and the step log. AMBY_SCHEDULE_SEED=<n> reruns one seed;
+// A failure prints its start number and the step log. AMBY_SCHEDULE_START=<n> reruns one schedule;
 // AMBY_SCHEDULE_COUNT=<n> and AMBY_SCHEDULE_SECONDS=<s> make a longer soak
 // (FaultSchedule.Soak, which otherwise runs nothing).
 
@@ -59,8 +59,8 @@ bool isTypeSlot (int slot) { return ambyc::typeUnitOf (slot) != 0; }
 /** One schedule: its steps, what they did, and the checks at the end. */
 struct Schedule
 {
-    Schedule (unsigned seedToUse, SyncHarness& harness, TempFolder& folder)
-        : seed (seedToUse), rng (seedToUse), h (harness), temp (folder)
+    Schedule (unsigned startNumber, SyncHarness& harness, TempFolder& folder)
+        : start (startNumber), rng (startNumber), h (harness), temp (folder)
     {
     }
 
@@ -557,9 +557,9 @@ struct Schedule
     //==============================================================================
     void run (int steps)
     {
-        const auto start = h.amp->state();
+        const auto before = h.amp->state();
         for (int i = 0; i < 5; ++i)
-            expectedNames[(size_t) i] = start.presets[(size_t) i].name;
+            expectedNames[(size_t) i] = before.presets[(size_t) i].name;
 
         for (step = 0; step < steps; ++step)
         {
@@ -673,7 +673,7 @@ struct Schedule
     std::string report (std::vector<std::string> const& wrong) const
     {
         std::ostringstream out;
-        out << "seed " << seed << " (rerun with AMBY_SCHEDULE_SEED=" << seed << "):\n";
+        out << "schedule " << start << " (rerun with AMBY_SCHEDULE_START=" << start << "):\n";
         for (auto const& w : wrong)
             out << "  WRONG: " << w << "\n";
         out << "steps:\n";
@@ -691,7 +691,7 @@ struct Schedule
         return out.str();
     }
 
-    unsigned seed;
+    unsigned start;
     std::mt19937 rng;
     SyncHarness& h;
     TempFolder& temp;
@@ -712,14 +712,14 @@ struct Schedule
 };
 
 /** Runs one schedule on a new harness; an empty text when it converged. */
-std::string runSchedule (unsigned seed, int steps)
+std::string runSchedule (unsigned start, int steps)
 {
     TempFolder temp;
     SyncHarness h ({}, answerTimeoutMs);
     if (! h.connect())
-        return "seed " + std::to_string (seed) + ": did not connect";
+        return "schedule " + std::to_string (start) + ": did not connect";
 
-    Schedule schedule (seed, h, temp);
+    Schedule schedule (start, h, temp);
     schedule.run (steps);
     if (! schedule.heal())
         return schedule.report ({ "never became quiet after every fault was healed" });
@@ -743,62 +743,62 @@ int fromEnvironment (const char* name, int fallback)
 
 constexpr int stepsPerSchedule = 60;
 
-/** The seeds CI runs: a fixed set, in groups that ctest runs side by side. */
-struct SeedGroup
+/** The starts CI runs: a fixed set, in groups that ctest runs side by side. */
+struct StartGroup
 {
     unsigned first;
     unsigned count;
 };
 
-void PrintTo (SeedGroup const& g, std::ostream* out) { *out << "seeds " << g.first << " to " << g.first + g.count - 1; }
+void PrintTo (StartGroup const& g, std::ostream* out) { *out << "starts " << g.first << " to " << g.first + g.count - 1; }
 
-/** Seeds per group: a sanitizer build runs fewer of them, so that its stage grows by less than a
+/** Starts per group: a sanitizer build runs fewer of them, so that its stage grows by less than a
     minute (the thread sanitizer's runs every test three times). */
 #if defined(__has_feature)
  #if __has_feature(thread_sanitizer)
-  #define AMBY_SCHEDULE_SEEDS 1u
+  #define AMBY_SCHEDULE_STARTS 1u
  #elif __has_feature(address_sanitizer)
-  #define AMBY_SCHEDULE_SEEDS 2u
+  #define AMBY_SCHEDULE_STARTS 2u
  #endif
 #endif
-#ifndef AMBY_SCHEDULE_SEEDS
- #define AMBY_SCHEDULE_SEEDS 4u
+#ifndef AMBY_SCHEDULE_STARTS
+ #define AMBY_SCHEDULE_STARTS 4u
 #endif
 
-struct FaultSchedule : ::testing::TestWithParam<SeedGroup>
+struct FaultSchedule : ::testing::TestWithParam<StartGroup>
 {
 };
 } // namespace
 
 TEST_P (FaultSchedule, ConvergesToTheAmpAndKeepsEveryEdit)
 {
-    if (const int one = fromEnvironment ("AMBY_SCHEDULE_SEED", -1); one >= 0)
+    if (const int one = fromEnvironment ("AMBY_SCHEDULE_START", -1); one >= 0)
     {
         if (GetParam().first != 1)
-            GTEST_SKIP() << "one seed is rerun by the first group";
+            GTEST_SKIP() << "one start is rerun by the first group";
         const auto failure = runSchedule ((unsigned) one, fromEnvironment ("AMBY_SCHEDULE_STEPS", stepsPerSchedule));
         EXPECT_TRUE (failure.empty()) << failure;
         return;
     }
 
     const auto group = GetParam();
-    for (unsigned seed = group.first; seed < group.first + group.count; ++seed)
+    for (unsigned start = group.first; start < group.first + group.count; ++start)
     {
-        const auto failure = runSchedule (seed, stepsPerSchedule);
+        const auto failure = runSchedule (start, stepsPerSchedule);
         EXPECT_TRUE (failure.empty()) << failure;
         if (! failure.empty())
             break;   // one step log is enough to read
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Seeds, FaultSchedule,
-                          ::testing::Values (SeedGroup { 1, AMBY_SCHEDULE_SEEDS }, SeedGroup { 101, AMBY_SCHEDULE_SEEDS },
-                                             SeedGroup { 201, AMBY_SCHEDULE_SEEDS }, SeedGroup { 301, AMBY_SCHEDULE_SEEDS }),
-                          [] (::testing::TestParamInfo<SeedGroup> const& group) { return "from" + std::to_string (group.param.first); });
+INSTANTIATE_TEST_SUITE_P (Starts, FaultSchedule,
+                          ::testing::Values (StartGroup { 1, AMBY_SCHEDULE_STARTS }, StartGroup { 101, AMBY_SCHEDULE_STARTS },
+                                             StartGroup { 201, AMBY_SCHEDULE_STARTS }, StartGroup { 301, AMBY_SCHEDULE_STARTS }),
+                          [] (::testing::TestParamInfo<StartGroup> const& group) { return "from" + std::to_string (group.param.first); });
 
 /** A soak by hand: AMBY_SCHEDULE_COUNT schedules (or as many as AMBY_SCHEDULE_SECONDS allow)
-    from seed AMBY_SCHEDULE_FIRST (default 1000). Nothing runs without a count or a time. */
-TEST (FaultScheduleSoak, ManySeeds)
+    from start AMBY_SCHEDULE_FIRST (default 1000). Nothing runs without a count or a time. */
+TEST (FaultScheduleSoak, ManyStarts)
 {
     const int count = fromEnvironment ("AMBY_SCHEDULE_COUNT", 0);
     const int seconds = fromEnvironment ("AMBY_SCHEDULE_SECONDS", 0);
@@ -808,9 +808,9 @@ TEST (FaultScheduleSoak, ManySeeds)
     const auto first = (unsigned) fromEnvironment ("AMBY_SCHEDULE_FIRST", 1000);
     const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * (seconds > 0 ? seconds : 1.0e9);
     int failures = 0, ran = 0;
-    for (unsigned seed = first; (count <= 0 || ran < count) && juce::Time::getMillisecondCounterHiRes() < end; ++seed, ++ran)
+    for (unsigned start = first; (count <= 0 || ran < count) && juce::Time::getMillisecondCounterHiRes() < end; ++start, ++ran)
     {
-        const auto failure = runSchedule (seed, fromEnvironment ("AMBY_SCHEDULE_STEPS", stepsPerSchedule));
+        const auto failure = runSchedule (start, fromEnvironment ("AMBY_SCHEDULE_STEPS", stepsPerSchedule));
         if (! failure.empty())
         {
             ++failures;
